@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Console.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> gCalls;
+
+class Recorder : public MonoBehaviour {
+public:
+    std::string tag = "r";
+    int value = 42;
+    void Awake() override { gCalls.push_back(tag + ".Awake"); }
+    void OnEnable() override { gCalls.push_back(tag + ".OnEnable"); }
+    void Start() override { gCalls.push_back(tag + ".Start"); }
+    void FixedUpdate() override { gCalls.push_back(tag + ".FixedUpdate"); }
+    void Update() override { gCalls.push_back(tag + ".Update"); }
+    void LateUpdate() override { gCalls.push_back(tag + ".LateUpdate"); }
+    void OnDisable() override { gCalls.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { gCalls.push_back(tag + ".OnDestroy"); }
+};
+
+class Thrower : public MonoBehaviour {
+public:
+    int updates = 0;
+    void Update() override {
+        ++updates;
+        throw InvalidOperationException("boom in update");
+    }
+};
+
+class Counter : public MonoBehaviour {
+public:
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+
+class ObjectModelTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        gCalls.clear();
+    }
+};
+
+}  // namespace
+
+TEST_F(ObjectModelTest, LifecycleHooksRunInDocumentedOrder) {
+    auto go = GameObject::Create("A");
+    auto r = go->AddComponent<Recorder>();
+    // Creation and enable hooks run inside AddComponent.
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    gCalls.clear();
+
+    Frame(0.02f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Start", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+    gCalls.clear();
+
+    r->SetEnabled(false);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.OnDisable"}));
+    Frame(0.02f);
+    EXPECT_EQ(gCalls.size(), 1u);  // no per-frame hooks while disabled
+    r->SetEnabled(true);
+    Frame(0.02f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.OnDisable", "r.OnEnable", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(ObjectModelTest, DestroyIsDeferredButTestsDestroyedAtOnce) {
+    auto go = GameObject::Create("A");
+    auto r = go->AddComponent<Recorder>();
+    Frame();
+    gCalls.clear();
+
+    Ref<Recorder> keep = r;
+    Destroy(go);
+    EXPECT_FALSE(go);
+    EXPECT_FALSE(keep);
+    EXPECT_TRUE(keep == nullptr);
+    EXPECT_EQ(keep->value, 42);  // memory stays valid through the handle
+    EXPECT_TRUE(gCalls.empty());  // hooks wait for the end of the frame
+    EXPECT_FALSE(GameObject::Find("A"));
+
+    Frame();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.OnDisable", "r.OnDestroy"}));
+    EXPECT_THROW(go->AddComponent<Recorder>(), MissingReferenceException);
+    EXPECT_THROW(go->SetActive(false), MissingReferenceException);
+    Destroy(go);  // destroying twice is a no-op
+    Frame();
+    EXPECT_EQ(gCalls.size(), 2u);
+}
+
+TEST_F(ObjectModelTest, DestroyImmediateRunsHooksBeforeReturning) {
+    auto parent = GameObject::Create("P");
+    auto child = GameObject::Create("C");
+    child->transform()->SetParent(parent->transform());
+    auto rp = parent->AddComponent<Recorder>();
+    rp->tag = "p";
+    auto rc = child->AddComponent<Recorder>();
+    rc->tag = "c";
+    gCalls.clear();
+    DestroyImmediate(parent);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"p.OnDisable", "p.OnDestroy", "c.OnDisable", "c.OnDestroy"}));
+    EXPECT_FALSE(child);
+    EXPECT_FALSE(rc);
+}
+
+TEST_F(ObjectModelTest, InactiveObjectDefersAwakeUntilActivated) {
+    auto go = GameObject::Create("A");
+    go->SetActive(false);
+    auto r = go->AddComponent<Recorder>();
+    EXPECT_TRUE(gCalls.empty());
+    Frame();
+    EXPECT_TRUE(gCalls.empty());
+    go->SetActive(true);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    gCalls.clear();
+    go->SetActive(false);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.OnDisable"}));
+}
+
+TEST_F(ObjectModelTest, ParentDeactivationReachesChildren) {
+    auto parent = GameObject::Create("P");
+    auto child = GameObject::Create("C");
+    child->transform()->SetParent(parent->transform());
+    child->AddComponent<Recorder>();
+    gCalls.clear();
+    parent->SetActive(false);
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.OnDisable"}));
+    EXPECT_FALSE(GameObject::Find("C"));
+    parent->SetActive(true);
+    EXPECT_TRUE(GameObject::Find("C"));
+}
+
+TEST_F(ObjectModelTest, FindByExactNameAndComponentQueries) {
+    auto a = GameObject::Create("Global");
+    auto b = GameObject::Create("Global2");
+    b->transform()->SetParent(a->transform());
+    auto c = b->AddComponent<Counter>();
+    EXPECT_TRUE(GameObject::Find("Global") == a);
+    EXPECT_TRUE(GameObject::Find("Global2") == b);
+    EXPECT_FALSE(GameObject::Find("global"));
+    EXPECT_TRUE(a->GetComponentInChildren<Counter>() == c);
+    EXPECT_TRUE(b->GetComponentInParent<Counter>() == c);
+    EXPECT_FALSE(a->GetComponent<Counter>());
+    EXPECT_EQ(a->transform()->childCount(), 1u);
+    EXPECT_TRUE(a->transform()->Find("Global2") == b->transform());
+}
+
+TEST_F(ObjectModelTest, ThrowingHookIsReportedAndOthersStillRun) {
+    ScopedConsoleCapture capture;
+    auto go = GameObject::Create("A");
+    auto t = go->AddComponent<Thrower>();
+    auto c = go->AddComponent<Counter>();
+    Frames(2);
+    EXPECT_EQ(t->updates, 2);
+    EXPECT_EQ(c->updates, 2);
+    EXPECT_EQ(capture.Count(LogType::Error), 2u);
+    EXPECT_TRUE(capture.Contains(LogType::Error, "InvalidOperationException: boom in update"));
+}
+
+TEST_F(ObjectModelTest, ComponentAddedDuringUpdateStartsNextFrame) {
+    struct Spawner : MonoBehaviour {
+        Ref<Recorder> spawned;
+        void Update() override {
+            if (!spawned) spawned = gameObject()->AddComponent<Recorder>();
+        }
+    };
+    auto go = GameObject::Create("A");
+    go->AddComponent<Spawner>();
+    Frame(0.0f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    gCalls.clear();
+    Frame(0.0f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Start", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(ObjectModelTest, SetParentKeepsWorldPositionWhenAsked) {
+    auto p = GameObject::Create("P");
+    p->transform()->SetLocalPosition({10, 0, 0});
+    p->transform()->SetLocalScale({2, 2, 2});
+    auto c = GameObject::Create("C");
+    c->transform()->SetLocalPosition({14, 0, 0});
+    c->transform()->SetParent(p->transform(), true);
+    EXPECT_EQ(c->transform()->localPosition(), Vector3(2, 0, 0));
+    EXPECT_EQ(c->transform()->position(), Vector3(14, 0, 0));
+    auto d = GameObject::Create("D");
+    d->transform()->SetLocalPosition({1, 1, 1});
+    d->transform()->SetParent(p->transform(), false);
+    EXPECT_EQ(d->transform()->localPosition(), Vector3(1, 1, 1));
+    EXPECT_THROW(p->transform()->SetParent(c->transform()), InvalidOperationException);
+}
+
+TEST_F(ObjectModelTest, DestroyingTransformIsRefused) {
+    ScopedConsoleCapture capture;
+    auto go = GameObject::Create("A");
+    Destroy(go->transform());
+    Frame();
+    EXPECT_TRUE(go);
+    EXPECT_TRUE(go->transform());
+    EXPECT_EQ(capture.Count(LogType::Error), 1u);
+}
