@@ -70,6 +70,7 @@ ENGINE_DECLARE_EXCEPTION(UnauthorizedAccessException, Exception)
 ENGINE_DECLARE_EXCEPTION(CryptographicException, Exception)
 ENGINE_DECLARE_EXCEPTION(KeyNotFoundException, Exception)
 ENGINE_DECLARE_EXCEPTION(NotSupportedException, Exception)
+ENGINE_DECLARE_EXCEPTION(TimeoutException, Exception)
 // Raised when an engine operation is used on an object that has been destroyed.
 ENGINE_DECLARE_EXCEPTION(MissingReferenceException, Exception)
 

@@ -1,0 +1,10 @@
+// A data-only component: holds the animator the scene sets, for the game logic to find.
+#pragma once
+
+#include "engine/Animator.h"
+#include "engine/GameObject.h"
+
+class AnimatorBind : public engine::MonoBehaviour {
+public:
+    engine::Ref<engine::Animator> mAnimator;
+};
