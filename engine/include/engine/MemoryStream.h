@@ -1,0 +1,89 @@
+// The class library's in-memory byte stream: a buffer with a length and a read/write position.
+// Used where whole payloads are handled in memory (the LZMA container, code packages). An
+// expandable stream grows as it is written (doubling, at most kMaxLength bytes, like the class
+// library's); a stream made over given bytes is fixed in size and may be read-only. Writing past
+// the end extends the length, and a gap left by seeking beyond the end reads as zeros.
+// Not thread-safe: one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace engine {
+
+enum class SeekOrigin { Begin, Current, End };
+
+class MemoryStream {
+public:
+    // Largest length and capacity, the class library's limit for one stream.
+    static constexpr int64_t kMaxLength = 0x7FFFFFFF;
+
+    // Expandable and writable, empty.
+    MemoryStream() = default;
+    // Expandable and writable, empty, with room for `capacity` bytes.
+    explicit MemoryStream(int64_t capacity);
+    // Over a copy of `bytes`, fixed in size; `writable` false makes it read-only.
+    explicit MemoryStream(std::span<const uint8_t> bytes, bool writable = true);
+
+    MemoryStream(MemoryStream&&) noexcept = default;
+    MemoryStream& operator=(MemoryStream&&) noexcept = default;
+    MemoryStream(const MemoryStream&) = delete;
+    MemoryStream& operator=(const MemoryStream&) = delete;
+
+    bool CanRead() const noexcept { return true; }
+    bool CanSeek() const noexcept { return true; }
+    bool CanWrite() const noexcept { return mWritable; }
+    bool Expandable() const noexcept { return mExpandable; }
+
+    int64_t Length() const noexcept { return mLength; }
+    int64_t Position() const noexcept { return mPosition; }
+    // Any position at or above 0 is allowed, also past the end. Negative: ArgumentOutOfRangeException.
+    void SetPosition(int64_t value);
+    // Returns the new position. Before the start: IOException.
+    int64_t Seek(int64_t offset, SeekOrigin origin);
+
+    int64_t Capacity() const noexcept { return mCapacity; }
+    // Below the length: ArgumentOutOfRangeException; a fixed stream cannot change it
+    // (NotSupportedException); above kMaxLength: IOException.
+    void SetCapacity(int64_t value);
+    // Truncates or extends (with zeros); the position is kept unless it lies past the new end.
+    void SetLength(int64_t value);
+
+    // Reads up to buffer.size() bytes at the position and moves on; 0 at the end.
+    int64_t Read(std::span<uint8_t> buffer);
+    // The byte at the position, or -1 at the end.
+    int ReadByte();
+    // Writes at the position (extending the stream as needed) and moves on. Read-only stream:
+    // NotSupportedException; growth of a fixed stream: NotSupportedException; past kMaxLength:
+    // IOException.
+    void Write(std::span<const uint8_t> buffer);
+    void WriteByte(uint8_t value);
+
+    // A copy of the bytes [0, Length).
+    std::vector<uint8_t> ToArray() const;
+    // The bytes [0, Length) without copying; valid until the stream grows or goes away.
+    std::span<const uint8_t> Data() const noexcept { return {mBuffer.get(), static_cast<size_t>(mLength)}; }
+    // In-place writing for codecs: room for up to `sizeHint` bytes at the position (at least
+    // one byte; an expandable stream grows for it), then Advance(count) commits the first
+    // `count` bytes written there. Errors as for Write.
+    std::span<uint8_t> GetSpan(int64_t sizeHint);
+    void Advance(int64_t count);
+
+private:
+    void EnsureWritable() const;
+    // Makes room for `required` bytes, growing an expandable stream by doubling.
+    void EnsureCapacity(int64_t required);
+    // Zero-fills [mLength, end) before the length grows to `end`.
+    void ZeroGap(int64_t end);
+
+    std::unique_ptr<uint8_t[]> mBuffer;
+    int64_t mCapacity = 0;
+    int64_t mLength = 0;
+    int64_t mPosition = 0;
+    bool mWritable = true;
+    bool mExpandable = true;
+};
+
+}  // namespace engine
