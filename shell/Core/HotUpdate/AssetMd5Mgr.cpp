@@ -1,0 +1,356 @@
+#include "Core/HotUpdate/AssetMd5Mgr.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "engine/Exceptions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// --- text helpers -------------------------------------------------------------------------
+
+bool IsNumberSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A decimal integer with optional sign and surrounding white space, within [lo, hi].
+template <class Int>
+bool ParseInteger(std::string_view text, Int& out) {
+    size_t b = 0, e = text.size();
+    while (b < e && IsNumberSpace(text[b])) ++b;
+    while (e > b && IsNumberSpace(text[e - 1])) --e;
+    bool negative = false;
+    if (b < e && (text[b] == '+' || text[b] == '-')) negative = text[b++] == '-';
+    if (b == e) return false;
+    // Accumulate towards the negative side, which holds the larger magnitude.
+    Int value = 0;
+    constexpr Int lo = std::numeric_limits<Int>::min();
+    for (size_t i = b; i < e; ++i) {
+        char c = text[i];
+        if (c < '0' || c > '9') return false;
+        Int digit = c - '0';
+        if (value < (lo + digit) / 10) return false;
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == lo) return false;
+        value = -value;
+    }
+    out = value;
+    return true;
+}
+
+// Splits on two TABs, dropping empty parts, and keeps at most `max` parts.
+size_t SplitOnDelimiter(std::string_view line, std::string_view* parts, size_t max) {
+    size_t count = 0, start = 0;
+    while (count < max) {
+        size_t at = line.find(AssetMd5Mgr::Delimiter, start);
+        std::string_view part = line.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+        if (!part.empty()) parts[count++] = part;
+        if (at == std::string_view::npos) break;
+        start = at + AssetMd5Mgr::Delimiter.size();
+    }
+    return count;
+}
+
+// The text with invalid UTF-8 sequences replaced by U+FFFD, each maximal bad subpart once.
+std::string DecodeUtf8(std::string_view in) {
+    std::string out;
+    size_t i = 0, n = in.size();
+    auto u = [&](size_t k) { return static_cast<unsigned char>(in[k]); };
+    size_t clean = 0;  // start of the pending run of valid bytes
+    auto flushReplacing = [&](size_t badStart, size_t badEnd) {
+        if (out.empty()) out.reserve(n + 16);
+        out.append(in.substr(clean, badStart - clean)).append("\xEF\xBF\xBD");
+        clean = badEnd;
+    };
+    while (i < n) {
+        unsigned char c = u(i);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t need;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) need = 1;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            need = 2;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            need = 3;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            flushReplacing(i, i + 1);
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        for (size_t k = 0; k < need; ++k, ++j) {
+            unsigned char lower = k == 0 ? lo : 0x80, upper = k == 0 ? hi : 0xBF;
+            if (j >= n || u(j) < lower || u(j) > upper) break;
+        }
+        if (j - i == need + 1) {
+            i = j;
+        } else {
+            flushReplacing(i, j);
+            i = j;
+        }
+    }
+    if (clean == 0) return std::string(in);
+    out.append(in.substr(clean));
+    return out;
+}
+
+// The three characters whose low bytes are EF BB BF, as a Latin-1 decoding of a UTF-8 BOM
+// leaves them at the start of a text.
+std::string_view RemoveUtf8Bom(std::string_view text) {
+    constexpr std::string_view latin = "\xC3\xAF\xC2\xBB\xC2\xBF";
+    if (text.substr(0, latin.size()) == latin) text.remove_prefix(latin.size());
+    return text;
+}
+
+// --- file helpers -------------------------------------------------------------------------
+
+[[noreturn]] void RaiseIo(const std::string& what, const std::string& path, int err) {
+    throw engine::IOException(what + " '" + path + "': " + std::strerror(err));
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) RaiseIo("cannot open", path, errno);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) RaiseIo("cannot read", path, errno);
+    return std::move(ss).str();
+}
+
+void CreateParentFolder(const std::string& path) {
+    fs::path parent = fs::path(path).parent_path();
+    if (parent.empty()) return;
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) RaiseIo("cannot create folder of", path, ec.value());
+}
+
+void WriteAll(int fd, std::string_view bytes, const std::string& path) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            RaiseIo("cannot write", path, errno);
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+// Writes the bytes to a temporary file beside `path`, flushes it to disk and renames it over
+// `path`, so that readers see either the old or the new list, never a part of one.
+void ReplaceFile(const std::string& path, std::string_view bytes) {
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) RaiseIo("cannot create", temp, errno);
+    try {
+        ::fchmod(fd, 0644);
+        WriteAll(fd, bytes, temp);
+        if (::fsync(fd) != 0) RaiseIo("cannot flush", temp, errno);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        RaiseIo("cannot close", temp, err);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        RaiseIo("cannot replace", path, err);
+    }
+}
+
+void AppendToFile(const std::string& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) RaiseIo("cannot open", path, errno);
+    try {
+        if (::lseek(fd, 0, SEEK_END) < 0) RaiseIo("cannot seek", path, errno);
+        WriteAll(fd, bytes, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0) RaiseIo("cannot close", path, errno);
+}
+
+}  // namespace
+
+// --- AssetDict ----------------------------------------------------------------------------
+
+bool AssetMd5Mgr::AssetDict::TryGetValue(std::string_view key, AssetMd5CfgPtr& value) const {
+    auto it = mIndex.find(key);
+    if (it == mIndex.end()) return false;
+    value = mEntries[it->second].second;
+    return true;
+}
+
+void AssetMd5Mgr::AssetDict::Set(const std::string& key, AssetMd5CfgPtr value) {
+    auto [it, added] = mIndex.try_emplace(key, mEntries.size());
+    if (added) mEntries.emplace_back(key, std::move(value));
+    else mEntries[it->second].second = std::move(value);
+}
+
+void AssetMd5Mgr::AssetDict::Clear() {
+    mEntries.clear();
+    mIndex.clear();
+}
+
+void AssetMd5Mgr::AssetDict::Reserve(size_t count) {
+    mEntries.reserve(count);
+    mIndex.reserve(count);
+}
+
+// --- AssetMd5Mgr --------------------------------------------------------------------------
+
+bool AssetMd5Mgr::IsSafeAssetName(std::string_view name) {
+    if (name.empty()) return false;
+    if (name[0] == '/' || name[0] == '\\') return false;
+    // A drive prefix ("C:") is rooted where the path rules are those of Windows.
+    if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+void AssetMd5Mgr::LoadFromString(std::optional<std::string_view> str) {
+    if (!str) throw engine::ArgumentNullException("str");
+    mData = std::string(*str);
+    std::string_view text = RemoveUtf8Bom(*mData);
+    // The byte-order mark as a character, as a plain UTF-8 decoding of a list with a BOM
+    // leaves it; it never belongs to the first name.
+    if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+
+    // Lines end in LF; a CR before it belongs to the line end (the CRLF form).
+    std::vector<std::string_view> lines;
+    lines.reserve(text.size() / 48 + 1);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r' && end < text.size()) line.remove_suffix(1);
+        if (!line.empty()) lines.push_back(line);
+        start = end + 1;
+    }
+
+    mAssetDict.Reserve(mAssetDict.Count() + lines.size());
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        std::string_view parts[4];
+        size_t count = SplitOnDelimiter(*it, parts, 4);
+        if (count < 3) continue;
+        int32_t stage = 0;
+        int64_t length = 0;
+        if (!ParseInteger(parts[2], stage)) continue;
+        if (count == 4 && !ParseInteger(parts[3], length)) continue;
+        if (!IsSafeAssetName(parts[0])) continue;
+        auto cfg = std::make_shared<AssetMd5Cfg>();
+        cfg->mAssetName = std::string(parts[0]);
+        cfg->mMd5 = std::string(parts[1]);
+        cfg->mState = stage;
+        cfg->length = length;
+        mAssetDict.Set(cfg->mAssetName, cfg);
+    }
+    mLoaded = true;
+}
+
+void AssetMd5Mgr::LoadFromFile(std::optional<std::string_view> path) {
+    if (mLoaded) return;
+    if (!path) throw engine::ArgumentNullException("path");
+    if (path->empty()) throw engine::ArgumentException("path length <= 0");
+    std::string file(*path);
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return;
+    std::string raw = ReadWholeFile(file);
+    std::string_view bytes = raw;
+    if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
+    LoadFromString(DecodeUtf8(bytes));
+}
+
+void AssetMd5Mgr::LoadFromBytes(std::optional<std::span<const uint8_t>> bytes) {
+    if (mLoaded) return;
+    if (!bytes) throw engine::ArgumentNullException("bytes");
+    if (bytes->empty()) throw engine::ArgumentException("bytes.Length=0");
+    std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (view.substr(0, kBom.size()) == kBom) view.remove_prefix(kBom.size());
+    LoadFromString(DecodeUtf8(view));
+}
+
+void AssetMd5Mgr::Clear() {
+    mAssetDict.Clear();
+    mLoaded = false;
+}
+
+bool AssetMd5Mgr::TryGetValue(std::string_view key, AssetMd5CfgPtr& value) const {
+    return mAssetDict.TryGetValue(key, value);
+}
+
+std::vector<AssetMd5CfgPtr> AssetMd5Mgr::GetDifferentList(const AssetMd5Mgr& target, int32_t curstate,
+                                                          bool onlycurState) const {
+    std::vector<AssetMd5CfgPtr> result;
+    for (const auto& [name, cfg] : mAssetDict) {
+        if (cfg->mState > curstate) continue;
+        if (onlycurState && cfg->mState < curstate) continue;
+        AssetMd5CfgPtr other;
+        if (target.TryGetValue(name, other) && other->mMd5 == cfg->mMd5) continue;
+        result.push_back(cfg);
+    }
+    return result;
+}
+
+AssetMd5Mgr AssetMd5Mgr::GetSameLstMgr(const AssetMd5Mgr& target) const {
+    AssetMd5Mgr same;
+    for (const auto& [name, cfg] : mAssetDict) {
+        AssetMd5CfgPtr other;
+        if (target.TryGetValue(name, other) && other->mMd5 == cfg->mMd5) same.mAssetDict.Set(name, other);
+    }
+    return same;
+}
+
+void AssetMd5Mgr::SaveFile(const std::string& destPath) {
+    mIndex = 0;
+    std::string text;
+    for (const auto& [name, cfg] : mAssetDict) {
+        if (mIndex > 0) text.append("\r\n");
+        text.append(cfg->FormatLine());
+        ++mIndex;
+    }
+    CreateParentFolder(destPath);
+    ReplaceFile(destPath, text);
+}
+
+void AssetMd5Mgr::SaveItem(AssetMd5CfgPtr cfgItem, const std::string& destPath) {
+    if (!cfgItem) throw engine::ArgumentNullException("cfgItem");
+    std::string text = "\r\n" + cfgItem->FormatLine();
+    mAssetDict.Set(cfgItem->mAssetName, cfgItem);
+    ++mIndex;
+    CreateParentFolder(destPath);
+    AppendToFile(destPath, text);
+}
