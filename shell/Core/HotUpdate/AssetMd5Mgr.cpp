@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/Exceptions.h"
 
@@ -199,27 +202,74 @@ void AppendToFile(const std::string& path, std::string_view bytes) {
 
 // --- AssetDict ----------------------------------------------------------------------------
 
+namespace {
+
+size_t HashName(std::string_view key) { return std::hash<std::string_view>{}(key); }
+uint64_t Tag(size_t hash) { return static_cast<uint64_t>(hash) >> 32 << 32; }
+constexpr uint64_t kIndexMask = 0xFFFFFFFFu;
+
+}  // namespace
+
+size_t AssetMd5Mgr::AssetDict::SlotOf(std::string_view key, size_t hash) const {
+    size_t mask = mSlots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        uint64_t slot = mSlots[i];
+        if (slot == 0) return i;
+        if ((slot & ~kIndexMask) == Tag(hash) && mEntries[(slot & kIndexMask) - 1].first == key) return i;
+    }
+}
+
+void AssetMd5Mgr::AssetDict::Rehash(size_t slotCount) {
+    mSlots.assign(slotCount, 0);
+    size_t mask = slotCount - 1;
+    for (size_t e = 0; e < mEntries.size(); ++e) {
+        size_t i = mHashes[e] & mask;
+        while (mSlots[i] != 0) i = (i + 1) & mask;
+        mSlots[i] = Tag(mHashes[e]) | (e + 1);
+    }
+}
+
+const AssetMd5Cfg* AssetMd5Mgr::AssetDict::Find(std::string_view key) const {
+    if (mEntries.empty()) return nullptr;
+    uint64_t slot = mSlots[SlotOf(key, HashName(key))];
+    return slot == 0 ? nullptr : mEntries[(slot & kIndexMask) - 1].second.get();
+}
+
 bool AssetMd5Mgr::AssetDict::TryGetValue(std::string_view key, AssetMd5CfgPtr& value) const {
-    auto it = mIndex.find(key);
-    if (it == mIndex.end()) return false;
-    value = mEntries[it->second].second;
+    if (mEntries.empty()) return false;
+    uint64_t slot = mSlots[SlotOf(key, HashName(key))];
+    if (slot == 0) return false;
+    value = mEntries[(slot & kIndexMask) - 1].second;
     return true;
 }
 
 void AssetMd5Mgr::AssetDict::Set(const std::string& key, AssetMd5CfgPtr value) {
-    auto [it, added] = mIndex.try_emplace(key, mEntries.size());
-    if (added) mEntries.emplace_back(key, std::move(value));
-    else mEntries[it->second].second = std::move(value);
+    // Keep the table at most half full.
+    if ((mEntries.size() + 1) * 2 > mSlots.size()) Rehash(std::max<size_t>(16, mSlots.size() * 2));
+    size_t hash = HashName(key);
+    size_t i = SlotOf(key, hash);
+    if (mSlots[i] != 0) {
+        mEntries[(mSlots[i] & kIndexMask) - 1].second = std::move(value);
+        return;
+    }
+    if (mEntries.size() >= kIndexMask) throw std::length_error("MD5 list too long");
+    mEntries.emplace_back(key, std::move(value));
+    mHashes.push_back(hash);
+    mSlots[i] = Tag(hash) | mEntries.size();
 }
 
 void AssetMd5Mgr::AssetDict::Clear() {
     mEntries.clear();
-    mIndex.clear();
+    mHashes.clear();
+    mSlots.clear();
 }
 
 void AssetMd5Mgr::AssetDict::Reserve(size_t count) {
     mEntries.reserve(count);
-    mIndex.reserve(count);
+    mHashes.reserve(count);
+    size_t slots = 16;
+    while (slots < count * 2) slots *= 2;
+    if (slots > mSlots.size()) Rehash(slots);
 }
 
 // --- AssetMd5Mgr --------------------------------------------------------------------------
@@ -318,8 +368,8 @@ std::vector<AssetMd5CfgPtr> AssetMd5Mgr::GetDifferentList(const AssetMd5Mgr& tar
     for (const auto& [name, cfg] : mAssetDict) {
         if (cfg->mState > curstate) continue;
         if (onlycurState && cfg->mState < curstate) continue;
-        AssetMd5CfgPtr other;
-        if (target.TryGetValue(name, other) && other->mMd5 == cfg->mMd5) continue;
+        const AssetMd5Cfg* other = target.mAssetDict.Find(name);
+        if (other != nullptr && other->mMd5 == cfg->mMd5) continue;
         result.push_back(cfg);
     }
     return result;

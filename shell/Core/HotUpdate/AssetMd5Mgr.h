@@ -13,12 +13,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "Core/HotUpdate/AssetMd5Cfg.h"
@@ -36,8 +34,10 @@ public:
         using value_type = std::pair<std::string, AssetMd5CfgPtr>;
 
         size_t Count() const noexcept { return mEntries.size(); }
-        bool ContainsKey(std::string_view key) const { return mIndex.find(key) != mIndex.end(); }
+        bool ContainsKey(std::string_view key) const { return Find(key) != nullptr; }
         bool TryGetValue(std::string_view key, AssetMd5CfgPtr& value) const;
+        // The entry of `key` without taking a reference, or null; valid until the next change.
+        const AssetMd5Cfg* Find(std::string_view key) const;
         // Adds the entry under `key`, or replaces the entry of that name in place.
         void Set(const std::string& key, AssetMd5CfgPtr value);
         void Clear();
@@ -46,12 +46,16 @@ public:
         void Reserve(size_t count);
 
     private:
-        struct Hash {
-            using is_transparent = void;
-            size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-        };
+        // Open addressing with linear probing over the entry indices: no node per entry, so
+        // lists of 100,000 names parse and free quickly. Names are never removed one by one.
+        // A slot holds the entry index + 1 (0 = empty) in its low half and the hash's high
+        // half above it, which settles most mismatches without touching the entry.
+        size_t SlotOf(std::string_view key, size_t hash) const;
+        void Rehash(size_t slotCount);
+
         std::vector<value_type> mEntries;
-        std::unordered_map<std::string, size_t, Hash, std::equal_to<>> mIndex;
+        std::vector<size_t> mHashes;
+        std::vector<uint64_t> mSlots;
     };
 
     AssetDict mAssetDict;
