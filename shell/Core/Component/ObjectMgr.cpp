@@ -1,6 +1,9 @@
 #include "Core/Component/ObjectMgr.h"
 
+#include "Core/Const/GameEvent.h"
+#include "Core/Notify/NotifyMgr.h"
 #include "Core/Util/Log.h"
+#include "engine/Application.h"
 #include "engine/Console.h"
 #include "engine/Exceptions.h"
 #include "engine/Time.h"
@@ -111,4 +114,15 @@ void ObjectMgr::PumpRequests() {
         engine::Debug::Log("判断消息收到了");
         request->SendCallBack();
     }
+}
+
+void ObjectMgr::OnApplicationPause(bool paused) {
+    NotifyMgr::GetInstance()->SendMsg(GameEvent::ApplicationPause, {paused});
+}
+
+void ObjectMgr::OnApplicationFocus(bool focused) {
+    const engine::RuntimePlatform platform = engine::Application::platform();
+    if (platform != engine::RuntimePlatform::WindowsPlayer && platform != engine::RuntimePlatform::WindowsEditor)
+        return;
+    NotifyMgr::GetInstance()->SendMsg(GameEvent::ApplicationFocus, {focused});
 }

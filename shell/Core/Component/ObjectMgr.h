@@ -2,8 +2,9 @@
 // later scene load. Each frame it applies pending timer removals, then pending additions, ticks
 // the running timers with the frame's scaled delta, and hands finished system requests to their
 // callbacks, newest first. It turns the engine's pause and focus callbacks into event-bus
-// messages and hosts the resumable routines of other parts of the framework (start them with
-// ObjectMgr::GetInstance()->StartCoroutine(...)), so they live as long as the main loop does.
+// messages (focus only on the Windows player and editor) and hosts the resumable routines of
+// other parts of the framework (ObjectMgr::GetInstance()->StartCoroutine(...)), so they live as
+// long as the main loop does.
 //
 // Everything here is main-thread only and takes no lock. The one datum that crosses threads is a
 // registered request's completion flag (see PumpedRequest.h).
@@ -56,6 +57,10 @@ protected:
     void onDestroy() override;
 
     void Update() override;
+    // ApplicationPause (272) with the pause flag, queued on the event bus.
+    void OnApplicationPause(bool paused) override;
+    // ApplicationFocus (273) with the focus flag, on the Windows player and editor only.
+    void OnApplicationFocus(bool focused) override;
 
 private:
     void ApplyPendingTimers();

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Core/Component/ObjectMgr.h"
+#include "Core/Notify/NotifyMgr.h"
+#include "Core/Singleton/Global.h"
 #include "engine/Console.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -33,7 +35,13 @@ class ObjectMgrTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        CreateMainLoop();
+    }
+
+    void CreateMainLoop() {
         ObjectMgr::sInstance.reset();
+        NotifyMgr::sInstance.reset();
+        Global::sGlobalObj.reset();
         engine::ScopedConsoleCapture quiet;
         mgr = engine::GameObject::Create("Main")->AddComponent<ObjectMgr>();
     }
@@ -278,4 +286,43 @@ TEST_F(ObjectMgrTest, InstanceSurvivesSceneLoadsAndHostsRoutines) {
     EXPECT_TRUE(ObjectMgr::GetInstance() == second);
     engine::DestroyImmediate(second);
     EXPECT_FALSE(ObjectMgr::GetInstance());
+}
+
+TEST_F(ObjectMgrTest, PauseIsAlwaysQueuedAndFocusOnlyOnWindows) {
+    struct Case {
+        engine::RuntimePlatform platform;
+        bool focusSent;
+    };
+    const std::vector<Case> cases = {
+        {engine::RuntimePlatform::Android, false},
+        {engine::RuntimePlatform::LinuxPlayer, false},
+        {engine::RuntimePlatform::WindowsPlayer, true},
+        {engine::RuntimePlatform::WindowsEditor, true},
+    };
+    for (const auto& c : cases) {
+        options().platform = c.platform;
+        Restart();
+        CreateMainLoop();
+        std::vector<std::string> got;
+        auto bus = NotifyMgr::GetInstance();
+        auto owner = std::make_shared<int>(0);
+        bus->OnMsg(GameEvent::ApplicationPause, [&got](const engine::Args& args) {
+            got.push_back(std::string("pause:") + (engine::ArgAs<bool>(args, 0) ? "true" : "false"));
+        }, owner);
+        bus->OnMsg(GameEvent::ApplicationFocus, [&got](const engine::Args& args) {
+            got.push_back(std::string("focus:") + (engine::ArgAs<bool>(args, 0) ? "true" : "false"));
+        }, owner);
+
+        engine::Engine::SendApplicationPause(true);
+        engine::Engine::SendApplicationFocus(false);
+        EXPECT_TRUE(got.empty());  // dispatched at the next fixed step
+        Frame(0.02f);
+        engine::Engine::SendApplicationFocus(true);
+        engine::Engine::SendApplicationPause(false);
+        Frame(0.02f);
+        const std::vector<std::string> expected =
+            c.focusSent ? std::vector<std::string>{"pause:true", "focus:false", "focus:true", "pause:false"}
+                        : std::vector<std::string>{"pause:true", "pause:false"};
+        EXPECT_EQ(got, expected) << engine::RuntimePlatformName(c.platform);
+    }
 }
