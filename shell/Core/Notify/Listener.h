@@ -1,6 +1,6 @@
 // One event-bus registration: the receiver that identifies it, the callback and the script-layer
-// flag. The callback is shared so that a call in progress survives the registration's removal
-// and the growth of its list. Main thread only.
+// flag. The callback lives on the heap, so its address survives the growth of its list, and the
+// bus keeps a removed one until the walk that may be running it is over. Main thread only.
 //
 // A callback that can outlive its component captures an engine::Ref handle to it (never a bare
 // `this`) and checks it: a registration left behind by a destroyed component then stays a safe
@@ -19,11 +19,11 @@ class Listener {
 public:
     Listener(Receiver receiver_, NotifyCallback action_, bool isLua_ = false)
         : receiver(std::move(receiver_)),
-          action(std::make_shared<const NotifyCallback>(std::move(action_))),
+          action(std::make_unique<const NotifyCallback>(std::move(action_))),
           isLua(isLua_) {}
 
     Receiver receiver;
-    std::shared_ptr<const NotifyCallback> action;
+    std::unique_ptr<const NotifyCallback> action;
     // Registered from the script layer: matched on UnLuaMsg by the receiver's own equality test.
     bool isLua;
 };

@@ -39,11 +39,18 @@ void NotifyMgr::Remove(GameEvent msgId, const Receiver& receiver, bool byLuaEqua
         Listener& l = list[i];
         const bool match = (byLuaEquality && l.isLua) ? l.receiver.Equals(receiver) : l.receiver.Is(receiver);
         if (!match) continue;
-        l.action.reset();
-        l.receiver = Receiver();
+        Retire(l);
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         return;  // an emptied list stays in the map
     }
+}
+
+void NotifyMgr::Retire(Listener& listener) {
+    if (mWalkDepth > 0 && listener.action)
+        mRetired.push_back(std::move(listener.action));
+    else
+        listener.action.reset();
+    listener.receiver = Receiver();
 }
 
 void NotifyMgr::SendMsg(GameEvent msgId, engine::Args args) {
@@ -61,14 +68,23 @@ size_t NotifyMgr::ListenerCount(GameEvent msgId) const {
 void NotifyMgr::CallListeners(GameEvent msgId, const engine::Args& args) {
     auto it = mEventDict.find(msgId);
     if (it == mEventDict.end()) return;
+    struct Walk {
+        NotifyMgr& bus;
+        explicit Walk(NotifyMgr& b) : bus(b) { ++bus.mWalkDepth; }
+        ~Walk() {
+            if (--bus.mWalkDepth == 0) bus.mRetired.clear();
+        }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+    } walk(*this);
     // Map elements keep their address until the map is emptied (the generation tells).
     std::vector<Listener>& list = it->second;
     const uint64_t generation = mDictGeneration;
     for (size_t i = list.size(); i-- > 0;) {
         // Listeners removed during the walk can leave the index past the live list.
         if (i >= list.size()) continue;
-        const std::shared_ptr<const NotifyCallback> action = list[i].action;
-        (*action)(args);
+        const NotifyCallback& action = *list[i].action;  // stays alive while the walk runs
+        action(args);
         if (generation != mDictGeneration) return;
     }
 }
@@ -103,10 +119,7 @@ void NotifyMgr::FixedUpdate() {
 void NotifyMgr::onDestroy() {
     Log::d("NotifyMgr onDestroy");
     for (auto& [id, list] : mEventDict)
-        for (Listener& l : list) {
-            l.action.reset();
-            l.receiver = Receiver();
-        }
+        for (Listener& l : list) Retire(l);
     mEventDict.clear();
     ++mDictGeneration;
     SingletonScriptBehaviour<NotifyMgr>::onDestroy();

@@ -66,6 +66,9 @@ private:
         std::unordered_map<GameEvent, std::vector<Listener>, EnumComparerGameEvent, EnumComparerGameEvent>;
 
     void Remove(GameEvent msgId, const Receiver& receiver, bool byLuaEquality);
+    // Clears a registration's callback and receiver; a callback that a walk may be running is
+    // kept in mRetired until the outermost walk ends.
+    void Retire(Listener& listener);
     void CallListeners(GameEvent msgId, const engine::Args& args);
 
     std::mutex mEventLock;                   // guards mEventLst only
@@ -74,4 +77,6 @@ private:
     ListenerMap mEventDict;                  // registrations per id, in registration order
     // Bumped when mEventDict is emptied, so that a walk in progress stops touching its list.
     uint64_t mDictGeneration = 0;
+    int mWalkDepth = 0;  // listener walks in progress (immediate sends nest inside dispatch)
+    std::vector<std::unique_ptr<const NotifyCallback>> mRetired;
 };
