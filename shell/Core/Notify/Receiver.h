@@ -13,6 +13,7 @@
 // Plain value type; any thread may build one.
 #pragma once
 
+#include <concepts>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
