@@ -1,7 +1,6 @@
 #include "Core/Notify/NotifyMgr.h"
 
 #include <exception>
-#include <iterator>
 #include <string>
 
 #include "Core/Util/Log.h"
@@ -91,17 +90,10 @@ void NotifyMgr::CallListeners(GameEvent msgId, const engine::Args& args) {
 
 void NotifyMgr::FixedUpdate() {
     {
+        // The batch is emptied at the end of every dispatch, so moving the queue into it is a swap
+        // of the two reused lists.
         std::lock_guard lock(mEventLock);
-        if (!mEventLst.empty()) {
-            // The batch is empty between dispatches, so the move is a swap of the two reused lists.
-            if (mProgressEventLst.empty()) {
-                mProgressEventLst.swap(mEventLst);
-            } else {
-                mProgressEventLst.insert(mProgressEventLst.end(), std::make_move_iterator(mEventLst.begin()),
-                                         std::make_move_iterator(mEventLst.end()));
-                mEventLst.clear();
-            }
-        }
+        mProgressEventLst.swap(mEventLst);
     }
     try {
         for (size_t m = 0; m < mProgressEventLst.size(); ++m) {
