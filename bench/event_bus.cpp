@@ -11,6 +11,8 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -46,8 +48,9 @@ constexpr int kMessages = 1'000'000;
 class EngineScope {
 public:
     EngineScope() {
-        char pattern[] = "/tmp/bench-event-bus-XXXXXX";
-        mDir = std::filesystem::temp_directory_path() / std::filesystem::path(mkdtemp(pattern)).filename();
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench-event-bus-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+        mDir = pattern;
         engine::LaunchOptions o;
         o.dataPath = mDir.string();
         o.writablePath = (mDir / "w").string();

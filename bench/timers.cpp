@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "Core/Component/ObjectMgr.h"
@@ -43,8 +45,9 @@ constexpr float kFrame = 1.0f / 60;
 class EngineScope {
 public:
     EngineScope() {
-        char pattern[] = "/tmp/bench-timers-XXXXXX";
-        mDir = std::filesystem::temp_directory_path() / std::filesystem::path(mkdtemp(pattern)).filename();
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench-timers-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+        mDir = pattern;
         engine::LaunchOptions o;
         o.dataPath = mDir.string();
         o.writablePath = (mDir / "w").string();
