@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Core/Config/DeploymentSettings.h"
+#include "Core/Util/FileRSAUtil.h"
+#include "Core/Util/RSAUtils.h"
+#include "CryptoTestKeys.h"
+#include "engine/Exceptions.h"
+
+namespace {
+
+using namespace cryptotest;
+using Util::FileRSAUtil;
+
+class FileRSAUtilTest : public ::testing::Test {
+protected:
+    void SetUp() override { LoadTestSettings(); }
+    void TearDown() override { DeploymentSettings::Reset(); }
+    static const Pkey& Pair() { return TestKeys::Get().sessionPair; }
+};
+
+TEST_F(FileRSAUtilTest, RoundTripsUpTo117BytesAndRefusesMore) {
+    const std::string texts[] = {"", "a", "中文 and ASCII", std::string(117, 'x'),
+                                 std::string(39, 'y') + "中文中文中文中文中文中文中文中文中文中文中文中文中文"};
+    for (const auto& text : texts) {
+        ASSERT_LE(text.size(), 117u);
+        std::string cipher = FileRSAUtil::RSAEncrypt(text);
+        EXPECT_EQ(cipher.size(), 172u);
+        EXPECT_EQ(FileRSAUtil::RSADecryptToString(cipher), text);
+        EXPECT_EQ(FileRSAUtil::RSADecryptToBytes(cipher), AsBytes(text));
+    }
+    // The limit counts UTF-8 bytes: 40 CJK characters are 120 bytes.
+    EXPECT_THROW(FileRSAUtil::RSAEncrypt(std::string(118, 'x')), engine::CryptographicException);
+    std::string cjk40;
+    for (int i = 0; i < 40; ++i) cjk40 += "中";
+    EXPECT_THROW(FileRSAUtil::RSAEncrypt(cjk40), engine::CryptographicException);
+}
+
+TEST_F(FileRSAUtilTest, BlobsAreReadByteForByteLikeOpenSslKeys) {
+    // What the blobs encrypt, the OpenSSL key decrypts, and the other way round: a number read in
+    // the wrong byte order or from the wrong place cannot pass.
+    Bytes secret = RandomBytes(16);
+    EXPECT_EQ(OpenSslRsaDecrypt(Pair(), DecodeB64(FileRSAUtil::RSAEncryptBase64(secret))), secret);
+    EXPECT_EQ(OpenSslRsaDecrypt(Pair(), DecodeB64(FileRSAUtil::RSAEncryptBase64(B64(secret)))), secret);
+    EXPECT_EQ(OpenSslRsaDecrypt(Pair(), DecodeB64(FileRSAUtil::RSAEncrypt("text"))), AsBytes("text"));
+    EXPECT_EQ(FileRSAUtil::RSADecryptToBytes(B64(OpenSslRsaEncrypt(Pair(), secret))), secret);
+}
+
+TEST_F(FileRSAUtilTest, BlobsOfTheWrongTypeMagicBitLengthOrSizeAreRefused) {
+    struct Mutation {
+        const char* what;
+        std::function<void(Bytes&)> apply;
+    };
+    auto setLe32 = [](Bytes& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    const Mutation publicFaults[] = {
+        {"type 7", [](Bytes& b) { b[0] = 0x07; }},
+        {"version 3", [](Bytes& b) { b[1] = 0x03; }},
+        {"DSS algorithm", [&](Bytes& b) { setLe32(b, 4, 0x2200); }},
+        {"magic RSA2", [](Bytes& b) { b[11] = '2'; }},
+        {"2048 bits", [&](Bytes& b) { setLe32(b, 12, 2048); }},
+        {"one byte short", [](Bytes& b) { b.pop_back(); }},
+        {"one byte long", [](Bytes& b) { b.push_back(0); }},
+        {"header only", [](Bytes& b) { b.resize(19); }},
+    };
+    const Bytes goodPublic = PublicKeyBlob(Pair());
+    ASSERT_EQ(goodPublic.size(), 148u);
+    for (const auto& m : publicFaults) {
+        Bytes blob = goodPublic;
+        m.apply(blob);
+        DeploymentSettings::Set("rsa_public_key_blob", B64(blob));
+        EXPECT_THROW(FileRSAUtil::RSAEncrypt("x"), engine::CryptographicException) << m.what;
+    }
+
+    const Mutation privateFaults[] = {
+        {"type 6", [](Bytes& b) { b[0] = 0x06; }},
+        {"magic RSA1", [](Bytes& b) { b[11] = '1'; }},
+        {"512 bits", [&](Bytes& b) { setLe32(b, 12, 512); }},
+        {"one byte short", [](Bytes& b) { b.pop_back(); }},
+        {"one byte long", [](Bytes& b) { b.push_back(0); }},
+        {"the public blob", [&](Bytes& b) { b = goodPublic; }},
+    };
+    const Bytes goodPrivate = PrivateKeyBlob(Pair());
+    ASSERT_EQ(goodPrivate.size(), 596u);
+    std::string cipher = B64(OpenSslRsaEncrypt(Pair(), AsBytes("x")));
+    for (const auto& m : privateFaults) {
+        Bytes blob = goodPrivate;
+        m.apply(blob);
+        DeploymentSettings::Set("rsa_private_key_blob", B64(blob));
+        EXPECT_THROW(FileRSAUtil::RSADecryptToBytes(cipher), engine::CryptographicException) << m.what;
+    }
+
+    DeploymentSettings::Set("rsa_private_key_blob", "*not base64*");
+    EXPECT_THROW(FileRSAUtil::RSADecryptToBytes(cipher), engine::FormatException);
+    // A well-formed blob of another pair: the padding check fails.
+    DeploymentSettings::Set("rsa_private_key_blob", B64(PrivateKeyBlob(TestKeys::Get().xmlPair)));
+    EXPECT_THROW(FileRSAUtil::RSADecryptToBytes(cipher), engine::CryptographicException);
+}
+
+TEST_F(FileRSAUtilTest, CiphertextThatIsNotOfThisKeyIsAnError) {
+    const Bytes faults[] = {
+        Bytes(128, 0x00),  // decrypts to all zeros: no 00 02 padding
+        [] { Bytes b(128, 0); b[127] = 1; return b; }(),  // decrypts to 00...01
+        Bytes(128, 0xFF),  // larger than the modulus
+        Bytes(127, 0x01),  // not the key size
+        Bytes(129, 0x01),
+        Bytes{},
+    };
+    for (const auto& cipher : faults)
+        EXPECT_THROW(FileRSAUtil::RSADecryptToString(B64(cipher)), engine::CryptographicException) << ToHex(cipher);
+    EXPECT_THROW(FileRSAUtil::RSADecryptToString("%%%"), engine::FormatException);
+}
+
+std::string Element(const std::string& xml, const std::string& name) {
+    std::smatch m;
+    if (!std::regex_search(xml, m, std::regex("<" + name + ">([^<]*)</" + name + ">"))) return {};
+    return m[1];
+}
+
+TEST_F(FileRSAUtilTest, CreateRSAKeyGivesA2048BitPairAsXml) {
+    std::string privateKey, publicKey;
+    FileRSAUtil::CreateRSAKey(privateKey, publicKey);
+
+    EXPECT_EQ(publicKey.rfind("<RSAKeyValue><Modulus>", 0), 0u) << publicKey;
+    EXPECT_EQ(Element(publicKey, "D"), "");
+    Bytes modulus = DecodeB64(Element(publicKey, "Modulus"));
+    ASSERT_EQ(modulus.size(), 256u);
+    EXPECT_GE(modulus[0], 0x80);
+    EXPECT_EQ(Element(publicKey, "Exponent"), "AQAB");
+    EXPECT_EQ(Element(privateKey, "Modulus"), Element(publicKey, "Modulus"));
+    std::regex order("^<RSAKeyValue><Modulus>[^<]+</Modulus><Exponent>[^<]+</Exponent><P>[^<]+</P><Q>[^<]+</Q>"
+                     "<DP>[^<]+</DP><DQ>[^<]+</DQ><InverseQ>[^<]+</InverseQ><D>[^<]+</D></RSAKeyValue>$");
+    EXPECT_TRUE(std::regex_match(privateKey, order)) << privateKey;
+    EXPECT_EQ(DecodeB64(Element(privateKey, "D")).size(), 256u);
+    EXPECT_EQ(DecodeB64(Element(privateKey, "P")).size(), 128u);
+
+    std::string text(245, 'k');  // 2048-bit keys take 256 - 11 bytes
+    EXPECT_EQ(Util::RSAUtils::RSADecrypt(Util::RSAUtils::RSAEncrypt(text, publicKey), privateKey), text);
+    EXPECT_THROW(Util::RSAUtils::RSAEncrypt(text + "k", publicKey), engine::CryptographicException);
+
+    std::string otherPrivate, otherPublic;
+    FileRSAUtil::CreateRSAKey(otherPrivate, otherPublic);
+    EXPECT_NE(otherPublic, publicKey);
+}
+
+}  // namespace
