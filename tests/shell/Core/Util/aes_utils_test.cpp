@@ -174,6 +174,11 @@ TEST_F(AESUtilsTest, DamagedOrWronglyKeyedCiphertextIsAnError) {
     flipped[15] ^= 0x20;
     ExpectThrowWithText<engine::CryptographicException>([&] { AESUtils::AESDecrypt(flipped, key); },
                                                         AESUtils::kBadPaddingText, "flipped bit");
+    // Every padding byte is checked, not only the last one: byte 14 of the padding block becomes 0x11.
+    Bytes inner = cipher;
+    inner[14] ^= 0x01;
+    ExpectThrowWithText<engine::CryptographicException>([&] { AESUtils::AESDecrypt(inner, key); },
+                                                        AESUtils::kBadPaddingText, "inner padding byte");
     Bytes wrongKey = FromHex(kNistKey128);
     wrongKey[15] ^= 1;
     ExpectThrowWithText<engine::CryptographicException>([&] { AESUtils::AESDecrypt(cipher, B64(wrongKey)); },

@@ -8,6 +8,7 @@
 #include "Core/Config/DeploymentSettings.h"
 #include "Core/Util/FileRSAUtil.h"
 #include "Core/Util/RSAUtils.h"
+#include "Core/Util/RsaKeyFormats.h"
 #include "CryptoTestKeys.h"
 #include "engine/Exceptions.h"
 
@@ -48,6 +49,33 @@ TEST_F(FileRSAUtilTest, BlobsAreReadByteForByteLikeOpenSslKeys) {
     EXPECT_EQ(OpenSslRsaDecrypt(Pair(), DecodeB64(FileRSAUtil::RSAEncryptBase64(B64(secret)))), secret);
     EXPECT_EQ(OpenSslRsaDecrypt(Pair(), DecodeB64(FileRSAUtil::RSAEncrypt("text"))), AsBytes("text"));
     EXPECT_EQ(FileRSAUtil::RSADecryptToBytes(B64(OpenSslRsaEncrypt(Pair(), secret))), secret);
+}
+
+Bytes BigEndian(const Pkey& key, const char* name, size_t size) {
+    BIGNUM* bn = Number(key, name);
+    Bytes out(size);
+    BN_bn2binpad(bn, out.data(), static_cast<int>(size));
+    BN_free(bn);
+    return out;
+}
+
+TEST_F(FileRSAUtilTest, EveryBlobNumberLandsInItsField) {
+    // OpenSSL would still decrypt with misplaced CRT numbers (it falls back to D), so the fields
+    // are compared one by one.
+    Util::RsaKeyParts parts = Util::RsaKeyFormats::ParsePrivateKeyBlob(PrivateKeyBlob(Pair()));
+    EXPECT_EQ(parts.modulus, BigEndian(Pair(), OSSL_PKEY_PARAM_RSA_N, 128));
+    EXPECT_EQ(parts.exponent, BigEndian(Pair(), OSSL_PKEY_PARAM_RSA_E, 4));
+    EXPECT_EQ(parts.p.bytes(), BigEndian(Pair(), OSSL_PKEY_PARAM_RSA_FACTOR1, 64));
+    EXPECT_EQ(parts.q.bytes(), BigEndian(Pair(), OSSL_PKEY_PARAM_RSA_FACTOR2, 64));
+    EXPECT_EQ(parts.dp.bytes(), BigEndian(Pair(), OSSL_PKEY_PARAM_RSA_EXPONENT1, 64));
+    EXPECT_EQ(parts.dq.bytes(), BigEndian(Pair(), OSSL_PKEY_PARAM_RSA_EXPONENT2, 64));
+    EXPECT_EQ(parts.inverseQ.bytes(), BigEndian(Pair(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1, 64));
+    EXPECT_EQ(parts.d.bytes(), BigEndian(Pair(), OSSL_PKEY_PARAM_RSA_D, 128));
+
+    Util::RsaKeyParts pub = Util::RsaKeyFormats::ParsePublicKeyBlob(PublicKeyBlob(Pair()));
+    EXPECT_EQ(pub.modulus, parts.modulus);
+    EXPECT_EQ(pub.exponent, parts.exponent);
+    EXPECT_FALSE(pub.HasPrivate());
 }
 
 TEST_F(FileRSAUtilTest, BlobsOfTheWrongTypeMagicBitLengthOrSizeAreRefused) {

@@ -54,6 +54,26 @@ TEST_F(RSAUtilsTest, XmlKeysWorkWithAnySpacingAndAgreeWithOpenSsl) {
               "from openssl");
 }
 
+TEST_F(RSAUtilsTest, XmlElementsAreReadByNameInAnyOrder) {
+    // The class library writes Modulus first; other writers need not.
+    std::string xml = "<?xml version=\"1.0\"?>\n<RSAKeyValue xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"
+                      "<D>" + XmlNumber(Pair(), OSSL_PKEY_PARAM_RSA_D) + "</D>"
+                      "<InverseQ>" + XmlNumber(Pair(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1) + "</InverseQ>"
+                      "<DQ>" + XmlNumber(Pair(), OSSL_PKEY_PARAM_RSA_EXPONENT2) + "</DQ>"
+                      "<DP>" + XmlNumber(Pair(), OSSL_PKEY_PARAM_RSA_EXPONENT1) + "</DP>"
+                      "<Q>" + XmlNumber(Pair(), OSSL_PKEY_PARAM_RSA_FACTOR2) + "</Q>"
+                      "<P>" + XmlNumber(Pair(), OSSL_PKEY_PARAM_RSA_FACTOR1) + "</P>"
+                      "<Exponent>AQAB</Exponent>"
+                      "<Modulus>" + XmlNumber(Pair(), OSSL_PKEY_PARAM_RSA_N) + "</Modulus></RSAKeyValue>\r\n";
+    Util::RsaKeyParts parts = RsaKeyFormats::ParseXml(xml);
+    EXPECT_EQ(B64(parts.p.bytes()), XmlNumber(Pair(), OSSL_PKEY_PARAM_RSA_FACTOR1));
+    EXPECT_EQ(B64(parts.q.bytes()), XmlNumber(Pair(), OSSL_PKEY_PARAM_RSA_FACTOR2));
+    EXPECT_EQ(B64(parts.dp.bytes()), XmlNumber(Pair(), OSSL_PKEY_PARAM_RSA_EXPONENT1));
+    EXPECT_EQ(B64(parts.dq.bytes()), XmlNumber(Pair(), OSSL_PKEY_PARAM_RSA_EXPONENT2));
+    EXPECT_EQ(B64(parts.inverseQ.bytes()), XmlNumber(Pair(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1));
+    EXPECT_EQ(RSAUtils::RSADecrypt(B64(OpenSslRsaEncrypt(Pair(), AsBytes("any order"))), xml), "any order");
+}
+
 TEST_F(RSAUtilsTest, XmlKeyTextsThatDoNotParseAreErrors) {
     const std::string pub = XmlKey(Pair(), false);
     const std::string priv = XmlKey(Pair(), true);
