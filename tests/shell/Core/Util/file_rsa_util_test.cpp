@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -145,9 +144,18 @@ TEST_F(FileRSAUtilTest, CiphertextThatIsNotOfThisKeyIsAnError) {
 }
 
 std::string Element(const std::string& xml, const std::string& name) {
-    std::smatch m;
-    if (!std::regex_search(xml, m, std::regex("<" + name + ">([^<]*)</" + name + ">"))) return {};
-    return m[1];
+    size_t open = xml.find("<" + name + ">");
+    if (open == std::string::npos) return {};
+    size_t start = open + name.size() + 2;
+    return xml.substr(start, xml.find("</" + name + ">", start) - start);
+}
+
+// The element names in document order.
+std::vector<std::string> ElementNames(const std::string& xml) {
+    std::vector<std::string> names;
+    for (size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1))
+        if (xml[at + 1] != '/') names.push_back(xml.substr(at + 1, xml.find('>', at) - at - 1));
+    return names;
 }
 
 TEST_F(FileRSAUtilTest, CreateRSAKeyGivesA2048BitPairAsXml) {
@@ -155,15 +163,15 @@ TEST_F(FileRSAUtilTest, CreateRSAKeyGivesA2048BitPairAsXml) {
     FileRSAUtil::CreateRSAKey(privateKey, publicKey);
 
     EXPECT_EQ(publicKey.rfind("<RSAKeyValue><Modulus>", 0), 0u) << publicKey;
-    EXPECT_EQ(Element(publicKey, "D"), "");
     Bytes modulus = DecodeB64(Element(publicKey, "Modulus"));
     ASSERT_EQ(modulus.size(), 256u);
     EXPECT_GE(modulus[0], 0x80);
     EXPECT_EQ(Element(publicKey, "Exponent"), "AQAB");
     EXPECT_EQ(Element(privateKey, "Modulus"), Element(publicKey, "Modulus"));
-    std::regex order("^<RSAKeyValue><Modulus>[^<]+</Modulus><Exponent>[^<]+</Exponent><P>[^<]+</P><Q>[^<]+</Q>"
-                     "<DP>[^<]+</DP><DQ>[^<]+</DQ><InverseQ>[^<]+</InverseQ><D>[^<]+</D></RSAKeyValue>$");
-    EXPECT_TRUE(std::regex_match(privateKey, order)) << privateKey;
+    EXPECT_EQ(ElementNames(privateKey), (std::vector<std::string>{"RSAKeyValue", "Modulus", "Exponent", "P", "Q", "DP",
+                                                                  "DQ", "InverseQ", "D"}));
+    EXPECT_EQ(ElementNames(publicKey), (std::vector<std::string>{"RSAKeyValue", "Modulus", "Exponent"}));
+    EXPECT_EQ(privateKey.find_first_of(" \r\n\t"), std::string::npos);
     EXPECT_EQ(DecodeB64(Element(privateKey, "D")).size(), 256u);
     EXPECT_EQ(DecodeB64(Element(privateKey, "P")).size(), 128u);
 
