@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Core/Util/RsaKeyFormats.h"
 #include "CryptoTestKeys.h"
 #include "engine/Exceptions.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -75,6 +77,25 @@ TEST_F(FileRSAUtilTest, EveryBlobNumberLandsInItsField) {
     EXPECT_EQ(pub.modulus, parts.modulus);
     EXPECT_EQ(pub.exponent, parts.exponent);
     EXPECT_FALSE(pub.HasPrivate());
+}
+
+TEST_F(FileRSAUtilTest, BlobsWrittenByTheOpenSslCommandLineAreRead) {
+    // The deployment guide makes the two settings this way.
+    testsupport::TempDir dir;
+    const std::string pem = (dir / "pair.pem").string();
+    const std::string pub = (dir / "public.blob").string();
+    const std::string priv = (dir / "private.blob").string();
+    const std::string quiet = " 2>/dev/null";
+    ASSERT_EQ(std::system(("openssl genrsa -out '" + pem + "' 1024" + quiet).c_str()), 0);
+    ASSERT_EQ(std::system(("openssl rsa -in '" + pem + "' -pubout -outform MSBLOB -out '" + pub + "'" + quiet).c_str()), 0);
+    ASSERT_EQ(std::system(("openssl rsa -in '" + pem + "' -outform MSBLOB -out '" + priv + "'" + quiet).c_str()), 0);
+    Bytes publicBlob = AsBytes(testsupport::ReadFile(pub));
+    Bytes privateBlob = AsBytes(testsupport::ReadFile(priv));
+    ASSERT_EQ(publicBlob.size(), 148u);
+    ASSERT_EQ(privateBlob.size(), 596u);
+    DeploymentSettings::Set("rsa_public_key_blob", B64(publicBlob));
+    DeploymentSettings::Set("rsa_private_key_blob", B64(privateBlob));
+    EXPECT_EQ(FileRSAUtil::RSADecryptToString(FileRSAUtil::RSAEncrypt("session key")), "session key");
 }
 
 TEST_F(FileRSAUtilTest, BlobsOfTheWrongTypeMagicBitLengthOrSizeAreRefused) {
