@@ -175,7 +175,12 @@ TEST_F(RSAUtilsTest, PemKeysThatAreNotRsaPublicKeysFailWithTheirTexts) {
         {"modulus tag", [](Bytes& b) { b[25] = 0x03; }, format},
         {"modulus length past the end", [](Bytes& b) { b[27] = 0xff; }, format},
         {"exponent tag", [](Bytes& b) { b[157] = 0x03; }, format},
-        {"huge outer length", [](Bytes& b) { b.erase(b.begin() + 1, b.begin() + 3); b.insert(b.begin() + 1, {0x88, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}); }, format},
+        {"huge outer length",
+         [](Bytes& b) {
+             b.erase(b.begin() + 1, b.begin() + 3);
+             b.insert(b.begin() + 1, {0x88, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff});
+         },
+         format},
         {"last byte cut", [](Bytes& b) { b.pop_back(); }, format},
         {"cut in the modulus", [](Bytes& b) { b.resize(100); }, format},
         {"cut in the OID", [](Bytes& b) { b.resize(9); }, format},
