@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <regex>
 
 #include "Core/Util/StringUtils.h"
 #include "engine/Clipboard.h"
@@ -202,24 +201,6 @@ void Utils::SetQuality(int32_t quality) {
 }
 
 engine::KeyCode Utils::RevertToKeyCode(int32_t keyCodeNum) { return static_cast<engine::KeyCode>(keyCodeNum); }
-
-std::vector<Utils::RegexMatch> Utils::RegaxMatches(const std::string& input, const std::string& regaxRule) {
-    std::regex re;
-    try {
-        re = std::regex(regaxRule, std::regex::ECMAScript);
-    } catch (const std::regex_error& e) {
-        throw engine::ArgumentException("Invalid pattern '" + regaxRule + "': " + e.what(), "pattern");
-    }
-    std::vector<RegexMatch> matches;
-    for (auto it = std::sregex_iterator(input.begin(), input.end(), re); it != std::sregex_iterator(); ++it) {
-        RegexMatch m;
-        m.Value = it->str();
-        m.Index = static_cast<size_t>(it->position());
-        for (size_t g = 0; g < it->size(); ++g) m.Groups.push_back((*it)[g].str());
-        matches.push_back(std::move(m));
-    }
-    return matches;
-}
 
 int32_t Utils::CalacAppVersion(std::string_view appVersion) {
     const auto parts = StringUtils::ToVersionCodeArray(appVersion, nullptr);
