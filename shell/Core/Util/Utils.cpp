@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Core/Component/ObjectMgr.h"
 #include "Core/Util/StringUtils.h"
 #include "engine/Clipboard.h"
 #include "engine/Console.h"
@@ -20,6 +21,12 @@ void Utils::SetActiveSafe(const engine::Ref<engine::GameObject>& obj, bool activ
     if (obj && obj->activeSelf() != active) obj->SetActive(active);
 }
 
+void Utils::RemoveSelf(const engine::Ref<engine::GameObject>& obj) {
+    if (!obj) return;
+    SetActiveSafe(obj, false);
+    obj->transform()->SetParent(ObjectMgr::sInstance->mResTrans, false);
+}
+
 void Utils::Destroy(const engine::Ref<engine::Object>& obj) {
     if (obj) engine::Destroy(obj);
 }
@@ -29,6 +36,15 @@ void Utils::AddChild(const engine::Ref<engine::Transform>& parent, const engine:
     if (!parent || !child) return;
     child->SetParent(parent, stayworld);
     if (!stayworld) child->SetLocalPosition(engine::Vector3::zero());
+}
+
+engine::Coroutine Utils::StartRoutine(engine::Routine routine) {
+    return ObjectMgr::sInstance->StartCoroutine(std::move(routine));
+}
+
+engine::Coroutine Utils::StartTimeOnce(const engine::Ref<engine::Object>& /*obj*/, float time,
+                                       std::function<void()> callBack) {
+    return StartRoutine(timeOnce(time, std::move(callBack)));
 }
 
 engine::Routine Utils::timeOnce(float time, std::function<void()> callBack) {

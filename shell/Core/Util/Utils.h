@@ -42,11 +42,21 @@ public:
     static bool IsNull(const engine::Ref<engine::Object>& o);
     // Sets the object's own active flag only when the object exists and the flag differs.
     static void SetActiveSafe(const engine::Ref<engine::GameObject>& obj, bool active);
+    // When it exists: deactivates it and parks it under the main loop's mResTrans, without
+    // keeping its world position. Needs the main loop (ObjectMgr::sInstance), else an
+    // engine::NullReferenceException.
+    static void RemoveSelf(const engine::Ref<engine::GameObject>& obj);
     static void Destroy(const engine::Ref<engine::Object>& obj);
     // Nothing when either is missing; without stayworld the child also goes to local (0, 0, 0).
     static void AddChild(const engine::Ref<engine::Transform>& parent, const engine::Ref<engine::Transform>& child,
                          bool stayworld);
 
+    // Start on the main-loop component (ObjectMgr::sInstance), so the routine outlives scene
+    // loads as long as the main loop does. Without a main loop: engine::NullReferenceException.
+    static engine::Coroutine StartRoutine(engine::Routine routine);
+    // Starts timeOnce(time, callBack) on the main loop; obj is not used.
+    static engine::Coroutine StartTimeOnce(const engine::Ref<engine::Object>& obj, float time,
+                                           std::function<void()> callBack);
     // The one-shot delay: waits `time` seconds of game time (it follows the time scale), then one
     // more frame, then calls callBack once when it is set.
     static engine::Routine timeOnce(float time, std::function<void()> callBack);
