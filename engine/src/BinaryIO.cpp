@@ -1,5 +1,6 @@
 #include "engine/BinaryIO.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -77,18 +78,29 @@ ENGINE_READ_LE(ReadSingle, float)
 ENGINE_READ_LE(ReadDouble, double)
 #undef ENGINE_READ_LE
 
-std::vector<uint8_t> BinaryReader::ReadBytes(int count) {
-    if (count < 0) throw ArgumentOutOfRangeException("count", "Non-negative number required.");
-    Stream& s = Open();
-    std::vector<uint8_t> out(static_cast<size_t>(count));
+namespace {
+
+// Reads up to `count` bytes, growing the result as bytes arrive, so that a corrupt length in
+// the data costs no more memory than the stream really holds.
+std::vector<uint8_t> ReadUpTo(Stream& s, size_t count) {
+    constexpr size_t kStep = 64 * 1024;
+    std::vector<uint8_t> out;
     size_t got = 0;
-    while (got < out.size()) {
+    while (got < count) {
+        out.resize(got + std::min(kStep, count - got));
         const int r = s.Read(out, static_cast<int>(got), static_cast<int>(out.size() - got));
         if (r == 0) break;
         got += static_cast<size_t>(r);
     }
     out.resize(got);
     return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BinaryReader::ReadBytes(int count) {
+    if (count < 0) throw ArgumentOutOfRangeException("count", "Non-negative number required.");
+    return ReadUpTo(Open(), static_cast<size_t>(count));
 }
 
 int BinaryReader::Read(std::span<uint8_t> buffer, int offset, int count) { return Open().Read(buffer, offset, count); }
@@ -109,8 +121,8 @@ std::string BinaryReader::ReadString() {
     if (length < 0)
         throw IOException("BinaryReader encountered an invalid string length of " + std::to_string(length) +
                           " characters.");
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    if (length > 0) ReadExactly(bytes.data(), bytes.size());
+    const auto bytes = ReadUpTo(Open(), static_cast<size_t>(length));
+    if (bytes.size() < static_cast<size_t>(length)) throw EndOfStreamException("Unable to read beyond the end of the stream.");
     return mEncoding->GetString(bytes);
 }
 

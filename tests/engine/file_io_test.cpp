@@ -189,4 +189,12 @@ TEST_F(FileIoTest, BinaryReaderRejectsCutAndOverlongInput) {
     EXPECT_THROW(a.ReadString(), EndOfStreamException);
     BinaryReader b(std::make_unique<FileStream>(longer, FileMode::Open, FileAccess::Read));
     EXPECT_THROW(b.Read7BitEncodedInt(), FormatException);
+
+    // A corrupt length of 2^31 - 1 ends at the real end of the data.
+    const std::string huge = Path("huge.bin");
+    WriteFile(huge, std::string("\xFF\xFF\xFF\xFF\x07" "ab", 7));
+    BinaryReader c(std::make_unique<FileStream>(huge, FileMode::Open, FileAccess::Read));
+    EXPECT_THROW(c.ReadString(), EndOfStreamException);
+    BinaryReader d(std::make_unique<FileStream>(huge, FileMode::Open, FileAccess::Read));
+    EXPECT_EQ(d.ReadBytes(INT32_MAX).size(), 7u);
 }
