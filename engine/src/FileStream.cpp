@@ -74,6 +74,8 @@ FileStream::FileStream(const std::string& path, FileMode mode, FileAccess access
 
 FileStream::FileStream(const std::string& path, FileMode mode, FileAccess access, FileShare share) : mAccess(access) {
     if (path.empty()) throw ArgumentException("Empty path name is not legal.", "path");
+    // The platform would cut the name at the NUL and open another file.
+    if (path.find('\0') != std::string::npos) throw ArgumentException("Null character in path.", "path");
     if (!Writable(access) && (mode == FileMode::CreateNew || mode == FileMode::Create || mode == FileMode::Truncate ||
                               mode == FileMode::Append))
         throw ArgumentException(std::string("Combining FileMode: ") + ModeName(mode) +

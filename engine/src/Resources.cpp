@@ -12,7 +12,8 @@ namespace engine {
 namespace {
 
 bool IsSafeName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) return false;
+    if (name.empty() || name.front() == '/' || name.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos)
+        return false;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find('/', start);

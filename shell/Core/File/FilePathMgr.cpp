@@ -31,6 +31,8 @@ void FilePathMgr::PushPath(std::string_view path, std::vector<std::string>& list
 }
 
 bool FilePathMgr::BuilderNamesFile() const {
+    // A NUL would cut the text short and test another file; such a name names none.
+    if (mStringbuild.str().find('\0') != std::string::npos) return false;
     struct stat st {};
     return ::stat(mStringbuild.str().c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

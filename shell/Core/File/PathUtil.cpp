@@ -23,6 +23,12 @@ constexpr const char* kNullPath = "path CAN'T be null";
     throw engine::IOException(ec.message() + " : '" + path + "'");
 }
 
+// The platform cuts a path at a NUL, so such a path would name another folder or file (a
+// delete of "root\0/sub" would remove root): it is refused.
+void RequireNoNul(const std::string& path) {
+    if (path.find('\0') != std::string::npos) throw engine::ArgumentException("Null character in path.", "path");
+}
+
 std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -95,6 +101,7 @@ std::unique_ptr<engine::FileStream> PathUtil::OpenFileStream(const std::string& 
 
 void PathUtil::EnsureExistDirectory(const std::string& dir) {
     if (dir.empty()) throw engine::ArgumentException("The value cannot be an empty string.", "path");
+    RequireNoNul(dir);
     std::error_code ec;
     if (fs::is_directory(dir, ec)) return;
     fs::create_directories(dir, ec);
@@ -116,6 +123,7 @@ void PathUtil::EnsureExistFileDirectory(const std::string& file) {
 }
 
 void PathUtil::EnsureNotExistDirectory(const std::string& dir) {
+    RequireNoNul(dir);
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return;
     fs::remove_all(dir, ec);
@@ -133,6 +141,7 @@ void PathUtil::EnsureNotExistFileDirectory(const std::string& file) {
 
 void PathUtil::EnsureNotExistFile(const std::string& file) {
     if (file.empty()) throw engine::ArgumentException("The value cannot be an empty string.", "path");
+    RequireNoNul(file);
     std::error_code ec;
     const fs::path full = fs::absolute(file, ec);
     if (ec) ThrowFileSystemError(ec, file);
@@ -142,6 +151,7 @@ void PathUtil::EnsureNotExistFile(const std::string& file) {
 }
 
 void PathUtil::CopyFolder(const std::string& sourceFolder, const std::string& destFolder) {
+    if (sourceFolder.find('\0') != std::string::npos || destFolder.find('\0') != std::string::npos) return;
     std::set<fs::path> seen;
     std::error_code ec;
     fs::path top = fs::absolute(destFolder, ec);

@@ -51,6 +51,7 @@ TEST_F(FilePathMgrTest, ResolvesNewestSearchPathFirstThenRootAlone) {
         {"Lua\\b.txt", std::nullopt},  // backslashes in the name are not unified
     };
     for (const auto& c : cases) EXPECT_EQ(mgr->GetFullPathName(c.name), c.found) << c.name;
+    EXPECT_EQ(mgr->GetFullPathName(std::string("c.txt\0.png", 10)), std::nullopt);  // not R/c.txt
 
     // The name is the caller's: ".." may lead out of a root when the file is there.
     WriteFile((dir / "outside.txt").string(), "x");

@@ -143,3 +143,15 @@ TEST(PathUtilTest, CopyFolderIntoItselfEnds) {
     EXPECT_FALSE(fs::exists(dir / "src/copy/copy"));
     EXPECT_FALSE(fs::exists(dir / "src/copy/loop/loop"));
 }
+
+TEST(PathUtilTest, PathsWithNulNameNothing) {
+    testsupport::TempDir dir;
+    WriteFile(dir / "root/keep.txt", "k");
+    const std::string cut = (dir / "root").string() + std::string("\0/sub", 5);
+    EXPECT_THROW(PathUtil::EnsureNotExistDirectory(cut), engine::ArgumentException);
+    EXPECT_THROW(PathUtil::EnsureNotExistFile((dir / "root/keep.txt").string() + std::string("\0x", 2)),
+                 engine::ArgumentException);
+    EXPECT_THROW(engine::FileStream((dir / "root/keep.txt").string() + std::string("\0x", 2), engine::FileMode::Open),
+                 engine::ArgumentException);
+    EXPECT_EQ(ReadFile(dir / "root/keep.txt"), "k");
+}
