@@ -32,12 +32,24 @@ MemoryStream::MemoryStream(std::span<const uint8_t> bytes, bool writable)
     if (!bytes.empty()) std::memcpy(mBuffer.get(), bytes.data(), bytes.size());
 }
 
+int64_t MemoryStream::Length() const {
+    ThrowIfClosed();
+    return mLength;
+}
+
+int64_t MemoryStream::Position() const {
+    ThrowIfClosed();
+    return mPosition;
+}
+
 void MemoryStream::SetPosition(int64_t value) {
+    ThrowIfClosed();
     if (value < 0) throw ArgumentOutOfRangeException("value", "Non-negative number required.");
     mPosition = value;
 }
 
 int64_t MemoryStream::Seek(int64_t offset, SeekOrigin origin) {
+    ThrowIfClosed();
     int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? mPosition : mLength;
     // Saturating add: an offset that overflows int64 lands far past the end or before the start.
     int64_t target;
@@ -48,6 +60,7 @@ int64_t MemoryStream::Seek(int64_t offset, SeekOrigin origin) {
 }
 
 void MemoryStream::SetCapacity(int64_t value) {
+    ThrowIfClosed();
     if (value < mLength) throw ArgumentOutOfRangeException("value", "capacity was less than the current size.");
     if (value == mCapacity) return;
     if (!mExpandable) throw NotSupportedException("Memory stream is not expandable.");
@@ -80,6 +93,7 @@ void MemoryStream::SetLength(int64_t value) {
 }
 
 int64_t MemoryStream::Read(std::span<uint8_t> buffer) {
+    ThrowIfClosed();
     if (mPosition >= mLength || buffer.empty()) return 0;
     int64_t count = std::min<int64_t>(mLength - mPosition, static_cast<int64_t>(buffer.size()));
     std::memcpy(buffer.data(), mBuffer.get() + mPosition, static_cast<size_t>(count));
@@ -87,9 +101,9 @@ int64_t MemoryStream::Read(std::span<uint8_t> buffer) {
     return count;
 }
 
-int MemoryStream::ReadByte() {
-    if (mPosition >= mLength) return -1;
-    return mBuffer[static_cast<size_t>(mPosition++)];
+int MemoryStream::Read(std::span<uint8_t> buffer, int offset, int count) {
+    CheckRange(buffer.size(), offset, count);
+    return static_cast<int>(Read(buffer.subspan(static_cast<size_t>(offset), static_cast<size_t>(count))));
 }
 
 void MemoryStream::Write(std::span<const uint8_t> buffer) {
@@ -105,7 +119,10 @@ void MemoryStream::Write(std::span<const uint8_t> buffer) {
     if (end > mLength) mLength = end;
 }
 
-void MemoryStream::WriteByte(uint8_t value) { Write(std::span<const uint8_t>(&value, 1)); }
+void MemoryStream::Write(std::span<const uint8_t> buffer, int offset, int count) {
+    CheckRange(buffer.size(), offset, count);
+    Write(buffer.subspan(static_cast<size_t>(offset), static_cast<size_t>(count)));
+}
 
 std::vector<uint8_t> MemoryStream::ToArray() const {
     auto data = Data();
@@ -123,12 +140,18 @@ std::span<uint8_t> MemoryStream::GetSpan(int64_t sizeHint) {
 }
 
 void MemoryStream::Advance(int64_t count) {
+    ThrowIfClosed();
     if (count < 0 || count > mCapacity - mPosition) throw ArgumentOutOfRangeException("count");
     mPosition += count;
     if (mPosition > mLength) mLength = mPosition;
 }
 
+void MemoryStream::ThrowIfClosed() const {
+    if (mClosed) throw ObjectDisposedException("Cannot access a closed Stream.");
+}
+
 void MemoryStream::EnsureWritable() const {
+    ThrowIfClosed();
     if (!mWritable) throw NotSupportedException("Stream does not support writing.");
 }
 

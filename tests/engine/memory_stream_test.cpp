@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/BinaryIO.h"
 #include "engine/Exceptions.h"
 #include "engine/MemoryStream.h"
 
@@ -72,4 +73,20 @@ TEST(MemoryStreamTest, SpanWritingCommitsOnlyWhatWasAdvanced) {
     EXPECT_EQ(s.ToArray(), (Bytes{1, 2, 3}));
     EXPECT_THROW(s.Advance(static_cast<int64_t>(s.Capacity())), engine::ArgumentOutOfRangeException);
     EXPECT_THROW(MemoryStream(MemoryStream::kMaxLength + 1), engine::IOException);
+}
+
+TEST(MemoryStreamTest, ServesBinaryReadersAndRefusesUseAfterClose) {
+    auto stream = std::make_unique<MemoryStream>();
+    stream->Write(Bytes{0x2A, 0, 0, 0, 0x80, 0x01});
+    stream->SetPosition(0);
+    engine::BinaryReader reader(std::move(stream));
+    EXPECT_EQ(reader.ReadInt32(), 42);
+    EXPECT_EQ(reader.Read7BitEncodedInt(), 128);
+
+    MemoryStream closed;
+    closed.Write(Bytes{1});
+    closed.Close();
+    EXPECT_THROW(closed.ReadByte(), engine::ObjectDisposedException);
+    EXPECT_THROW(closed.Write(Bytes{1}), engine::ObjectDisposedException);
+    EXPECT_EQ(closed.ToArray(), Bytes{1});
 }

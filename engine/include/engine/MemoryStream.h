@@ -3,7 +3,8 @@
 // expandable stream grows as it is written (doubling, at most kMaxLength bytes, like the class
 // library's); a stream made over given bytes is fixed in size and may be read-only. Writing past
 // the end extends the length, and a gap left by seeking beyond the end reads as zeros.
-// Not thread-safe: one thread at a time.
+// After Close, reads, writes and seeks raise ObjectDisposedException; ToArray and Data still
+// give the bytes. Not thread-safe: one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +12,11 @@
 #include <span>
 #include <vector>
 
+#include "engine/Stream.h"
+
 namespace engine {
 
-enum class SeekOrigin { Begin, Current, End };
-
-class MemoryStream {
+class MemoryStream : public Stream {
 public:
     // Largest length and capacity, the class library's limit for one stream.
     static constexpr int64_t kMaxLength = 0x7FFFFFFF;
@@ -27,39 +28,35 @@ public:
     // Over a copy of `bytes`, fixed in size; `writable` false makes it read-only.
     explicit MemoryStream(std::span<const uint8_t> bytes, bool writable = true);
 
-    MemoryStream(MemoryStream&&) noexcept = default;
-    MemoryStream& operator=(MemoryStream&&) noexcept = default;
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
-
-    bool CanRead() const noexcept { return true; }
-    bool CanSeek() const noexcept { return true; }
-    bool CanWrite() const noexcept { return mWritable; }
+    bool CanRead() const override { return !mClosed; }
+    bool CanSeek() const override { return !mClosed; }
+    bool CanWrite() const override { return mWritable && !mClosed; }
     bool Expandable() const noexcept { return mExpandable; }
 
-    int64_t Length() const noexcept { return mLength; }
-    int64_t Position() const noexcept { return mPosition; }
+    int64_t Length() const override;
+    int64_t Position() const override;
     // Any position at or above 0 is allowed, also past the end. Negative: ArgumentOutOfRangeException.
-    void SetPosition(int64_t value);
+    void SetPosition(int64_t value) override;
     // Returns the new position. Before the start: IOException.
-    int64_t Seek(int64_t offset, SeekOrigin origin);
+    int64_t Seek(int64_t offset, SeekOrigin origin) override;
 
     int64_t Capacity() const noexcept { return mCapacity; }
     // Below the length: ArgumentOutOfRangeException; a fixed stream cannot change it
     // (NotSupportedException); above kMaxLength: IOException.
     void SetCapacity(int64_t value);
     // Truncates or extends (with zeros); the position is kept unless it lies past the new end.
-    void SetLength(int64_t value);
+    void SetLength(int64_t value) override;
 
     // Reads up to buffer.size() bytes at the position and moves on; 0 at the end.
     int64_t Read(std::span<uint8_t> buffer);
-    // The byte at the position, or -1 at the end.
-    int ReadByte();
+    int Read(std::span<uint8_t> buffer, int offset, int count) override;
     // Writes at the position (extending the stream as needed) and moves on. Read-only stream:
     // NotSupportedException; growth of a fixed stream: NotSupportedException; past kMaxLength:
     // IOException.
     void Write(std::span<const uint8_t> buffer);
-    void WriteByte(uint8_t value);
+    void Write(std::span<const uint8_t> buffer, int offset, int count) override;
+    void Flush() override {}
+    void Close() override { mClosed = true; }
 
     // A copy of the bytes [0, Length).
     std::vector<uint8_t> ToArray() const;
@@ -72,6 +69,7 @@ public:
     void Advance(int64_t count);
 
 private:
+    void ThrowIfClosed() const;
     void EnsureWritable() const;
     // Makes room for `required` bytes, growing an expandable stream by doubling.
     void EnsureCapacity(int64_t required);
@@ -84,6 +82,7 @@ private:
     int64_t mPosition = 0;
     bool mWritable = true;
     bool mExpandable = true;
+    bool mClosed = false;
 };
 
 }  // namespace engine

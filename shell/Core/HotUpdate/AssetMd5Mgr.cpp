@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <filesystem>
-#include <fstream>
-#include <limits>
-#include <sstream>
+#include <functional>
 #include <stdexcept>
 
+#include "Core/File/FileUtil.h"
+#include "Core/HotUpdate/HotUpdateParse.h"
+#include "Core/Util/StringUtils.h"
+#include "engine/Encoding.h"
 #include "engine/Exceptions.h"
 
 namespace fs = std::filesystem;
@@ -21,37 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-// --- text helpers -------------------------------------------------------------------------
-
-bool IsNumberSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// A decimal integer with optional sign and surrounding white space, within [lo, hi].
-template <class Int>
-bool ParseInteger(std::string_view text, Int& out) {
-    size_t b = 0, e = text.size();
-    while (b < e && IsNumberSpace(text[b])) ++b;
-    while (e > b && IsNumberSpace(text[e - 1])) --e;
-    bool negative = false;
-    if (b < e && (text[b] == '+' || text[b] == '-')) negative = text[b++] == '-';
-    if (b == e) return false;
-    // Accumulate towards the negative side, which holds the larger magnitude.
-    Int value = 0;
-    constexpr Int lo = std::numeric_limits<Int>::min();
-    for (size_t i = b; i < e; ++i) {
-        char c = text[i];
-        if (c < '0' || c > '9') return false;
-        Int digit = c - '0';
-        if (value < (lo + digit) / 10) return false;
-        value = value * 10 - digit;
-    }
-    if (!negative) {
-        if (value == lo) return false;
-        value = -value;
-    }
-    out = value;
-    return true;
-}
 
 // Splits on two TABs, dropping empty parts, and keeps at most `max` parts.
 size_t SplitOnDelimiter(std::string_view line, std::string_view* parts, size_t max) {
@@ -66,77 +36,10 @@ size_t SplitOnDelimiter(std::string_view line, std::string_view* parts, size_t m
     return count;
 }
 
-// The text with invalid UTF-8 sequences replaced by U+FFFD, each maximal bad subpart once.
-std::string DecodeUtf8(std::string_view in) {
-    std::string out;
-    size_t i = 0, n = in.size();
-    auto u = [&](size_t k) { return static_cast<unsigned char>(in[k]); };
-    size_t clean = 0;  // start of the pending run of valid bytes
-    auto flushReplacing = [&](size_t badStart, size_t badEnd) {
-        if (out.empty()) out.reserve(n + 16);
-        out.append(in.substr(clean, badStart - clean)).append("\xEF\xBF\xBD");
-        clean = badEnd;
-    };
-    while (i < n) {
-        unsigned char c = u(i);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t need;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) need = 1;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            flushReplacing(i, i + 1);
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        for (size_t k = 0; k < need; ++k, ++j) {
-            unsigned char lower = k == 0 ? lo : 0x80, upper = k == 0 ? hi : 0xBF;
-            if (j >= n || u(j) < lower || u(j) > upper) break;
-        }
-        if (j - i == need + 1) {
-            i = j;
-        } else {
-            flushReplacing(i, j);
-            i = j;
-        }
-    }
-    if (clean == 0) return std::string(in);
-    out.append(in.substr(clean));
-    return out;
-}
-
-// The three characters whose low bytes are EF BB BF, as a Latin-1 decoding of a UTF-8 BOM
-// leaves them at the start of a text.
-std::string_view RemoveUtf8Bom(std::string_view text) {
-    constexpr std::string_view latin = "\xC3\xAF\xC2\xBB\xC2\xBF";
-    if (text.substr(0, latin.size()) == latin) text.remove_prefix(latin.size());
-    return text;
-}
-
 // --- file helpers -------------------------------------------------------------------------
 
 [[noreturn]] void RaiseIo(const std::string& what, const std::string& path, int err) {
     throw engine::IOException(what + " '" + path + "': " + std::strerror(err));
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) RaiseIo("cannot open", path, errno);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) RaiseIo("cannot read", path, errno);
-    return std::move(ss).str();
 }
 
 void CreateParentFolder(const std::string& path) {
@@ -185,24 +88,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
     }
 }
 
-void AppendToFile(const std::string& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) RaiseIo("cannot open", path, errno);
-    try {
-        if (::lseek(fd, 0, SEEK_END) < 0) RaiseIo("cannot seek", path, errno);
-        WriteAll(fd, bytes, path);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    if (::close(fd) != 0) RaiseIo("cannot close", path, errno);
-}
-
-}  // namespace
-
-// --- AssetDict ----------------------------------------------------------------------------
-
-namespace {
+// --- AssetDict index -----------------------------------------------------------------------
 
 size_t HashName(std::string_view key) { return std::hash<std::string_view>{}(key); }
 uint64_t Tag(size_t hash) { return static_cast<uint64_t>(hash) >> 32 << 32; }
@@ -293,7 +179,8 @@ bool AssetMd5Mgr::IsSafeAssetName(std::string_view name) {
 void AssetMd5Mgr::LoadFromString(std::optional<std::string_view> str) {
     if (!str) throw engine::ArgumentNullException("str");
     mData = std::string(*str);
-    std::string_view text = RemoveUtf8Bom(*mData);
+    std::string unmarked = StringUtils::RemoveUTF8BOM(*mData);
+    std::string_view text = unmarked;
     // The byte-order mark as a character, as a plain UTF-8 decoding of a list with a BOM
     // leaves it; it never belongs to the first name.
     if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
@@ -318,8 +205,8 @@ void AssetMd5Mgr::LoadFromString(std::optional<std::string_view> str) {
         if (count < 3) continue;
         int32_t stage = 0;
         int64_t length = 0;
-        if (!ParseInteger(parts[2], stage)) continue;
-        if (count == 4 && !ParseInteger(parts[3], length)) continue;
+        if (!HotUpdateParse::TryParseInt32(parts[2], stage)) continue;
+        if (count == 4 && !HotUpdateParse::TryParseInt64(parts[3], length)) continue;
         if (!IsSafeAssetName(parts[0])) continue;
         auto cfg = std::make_shared<AssetMd5Cfg>();
         cfg->mAssetName = std::string(parts[0]);
@@ -338,10 +225,14 @@ void AssetMd5Mgr::LoadFromFile(std::optional<std::string_view> path) {
     std::string file(*path);
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return;
-    std::string raw = ReadWholeFile(file);
-    std::string_view bytes = raw;
-    if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
-    LoadFromString(DecodeUtf8(bytes));
+    std::string text;
+    {
+        auto reader = FileUtil::OpenTextReader(file, engine::FileMode::Open, engine::FileAccess::Read,
+                                               engine::FileShare::Read, engine::Encoding::UTF8());
+        text = reader->ReadToEnd();
+        reader->Close();
+    }
+    LoadFromString(text);
 }
 
 void AssetMd5Mgr::LoadFromBytes(std::optional<std::span<const uint8_t>> bytes) {
@@ -350,7 +241,7 @@ void AssetMd5Mgr::LoadFromBytes(std::optional<std::span<const uint8_t>> bytes) {
     if (bytes->empty()) throw engine::ArgumentException("bytes.Length=0");
     std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (view.substr(0, kBom.size()) == kBom) view.remove_prefix(kBom.size());
-    LoadFromString(DecodeUtf8(view));
+    LoadFromString(engine::utf8::Sanitize(view));
 }
 
 void AssetMd5Mgr::Clear() {
@@ -402,5 +293,10 @@ void AssetMd5Mgr::SaveItem(AssetMd5CfgPtr cfgItem, const std::string& destPath) 
     mAssetDict.Set(cfgItem->mAssetName, cfgItem);
     ++mIndex;
     CreateParentFolder(destPath);
-    AppendToFile(destPath, text);
+    auto stream = FileUtil::OpenFileStream(destPath, engine::FileMode::OpenOrCreate, engine::FileAccess::ReadWrite,
+                                           engine::FileShare::ReadWrite);
+    stream->Seek(0, engine::SeekOrigin::End);
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    stream->Write(bytes, 0, static_cast<int>(bytes.size()));
+    stream->Close();
 }
