@@ -4,16 +4,16 @@
 //
 // Extra modes for the comparison script:
 //   bench_update_formats --write-lzma-sample FILE   writes the 50 MiB sample, packed
-//   bench_update_formats --decompress-file FILE     unpacks FILE once (timed by the caller)
+//   bench_update_formats --decompress-file FILE     unpacks FILE once, prints the ms it took
 // The decompression benchmark reads its packed sample from $UPDATE_FORMATS_LZMA_SAMPLE when set
 // (packing 50 MiB takes a while), else packs it first.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -108,12 +108,15 @@ std::vector<uint8_t> Pack(const std::vector<uint8_t>& data) {
 }
 
 std::vector<uint8_t> ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         std::fprintf(stderr, "cannot read %s\n", path);
         std::exit(2);
     }
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 constexpr size_t kPayloadSize = 50u << 20;
@@ -153,7 +156,15 @@ int main(int argc, char** argv) {
         return out ? 0 : 1;
     }
     if (argc == 3 && std::strcmp(argv[1], "--decompress-file") == 0) {
-        return Unpack(ReadFile(argv[2])) > 0 ? 0 : 1;
+        // The file's bytes become the input stream as they are; the time of Decompress alone
+        // goes to stdout for the comparison script.
+        engine::MemoryStream in(ReadFile(argv[2]), false);
+        engine::MemoryStream out(in.Length());
+        auto start = std::chrono::steady_clock::now();
+        bool ok = ZipUtinity::Decompress(&in, &out);
+        auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%.0f\n", ms);
+        return ok && out.Length() > 0 ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

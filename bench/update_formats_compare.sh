@@ -21,14 +21,17 @@ expected=$((50 * 1024 * 1024))
 echo "packed size: $(stat -c %s "$sample") bytes"
 
 now() { date +%s%N; }
-ours=() theirs=()
+ours=() inproc=() theirs=()
 for ((i = 1; i <= rounds; i++)); do
-    t0=$(now); "$bench" --decompress-file "$sample"; t1=$(now)
+    t0=$(now); decode=$("$bench" --decompress-file "$sample"); t1=$(now)
     xz --format=lzma -dc "$sample" >/dev/null; t2=$(now)
-    ours+=($(((t1 - t0) / 1000000))); theirs+=($(((t2 - t1) / 1000000)))
-    echo "round $i: ZipUtinity ${ours[-1]} ms, xz ${theirs[-1]} ms"
+    ours+=($(((t1 - t0) / 1000000))); inproc+=("$decode"); theirs+=($(((t2 - t1) / 1000000)))
+    echo "round $i: ZipUtinity process ${ours[-1]} ms (Decompress call ${inproc[-1]} ms), xz process ${theirs[-1]} ms"
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
-m_ours=$(median "${ours[@]}"); m_xz=$(median "${theirs[@]}")
-echo "median: ZipUtinity $m_ours ms ($((50 * 1000 / m_ours)) MiB/s), xz $m_xz ms ($((50 * 1000 / m_xz)) MiB/s)"
-awk -v o="$m_ours" -v x="$m_xz" 'BEGIN { printf "throughput ratio ZipUtinity/xz: %.2f\n", x / o }'
+m_ours=$(median "${ours[@]}"); m_in=$(median "${inproc[@]}"); m_xz=$(median "${theirs[@]}")
+echo "median: ZipUtinity process $m_ours ms, Decompress call $m_in ms, xz process $m_xz ms"
+# The process of ours holds the whole input and output in memory (as the code loader does),
+# xz streams through small buffers; both ratios are given.
+awk -v o="$m_ours" -v i="$m_in" -v x="$m_xz" 'BEGIN {
+    printf "throughput ratio ZipUtinity/xz: %.2f (whole processes), %.2f (Decompress call against the xz process)\n", x / o, x / i }'

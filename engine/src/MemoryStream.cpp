@@ -20,6 +20,7 @@ MemoryStream::MemoryStream(int64_t capacity) {
     if (capacity < 0) throw ArgumentOutOfRangeException("capacity", "Non-negative number required.");
     if (capacity > kMaxLength) throw IOException("Stream was too long.");
     mBuffer = Allocate(capacity);
+    mBytes = mBuffer.get();
     mCapacity = capacity;
 }
 
@@ -29,7 +30,18 @@ MemoryStream::MemoryStream(std::span<const uint8_t> bytes, bool writable)
       mLength(static_cast<int64_t>(bytes.size())),
       mWritable(writable),
       mExpandable(false) {
-    if (!bytes.empty()) std::memcpy(mBuffer.get(), bytes.data(), bytes.size());
+    mBytes = mBuffer.get();
+    if (!bytes.empty()) std::memcpy(mBytes, bytes.data(), bytes.size());
+}
+
+MemoryStream::MemoryStream(std::vector<uint8_t>&& bytes, bool writable)
+    : mAdopted(std::move(bytes)),
+      mBytes(mAdopted.data()),
+      mCapacity(static_cast<int64_t>(mAdopted.size())),
+      mLength(static_cast<int64_t>(mAdopted.size())),
+      mWritable(writable),
+      mExpandable(false) {
+    if (mCapacity > kMaxLength) throw IOException("Stream was too long.");
 }
 
 int64_t MemoryStream::Length() const {
@@ -66,8 +78,9 @@ void MemoryStream::SetCapacity(int64_t value) {
     if (!mExpandable) throw NotSupportedException("Memory stream is not expandable.");
     if (value > kMaxLength) throw IOException("Stream was too long.");
     auto fresh = Allocate(value);
-    if (mLength > 0) std::memcpy(fresh.get(), mBuffer.get(), static_cast<size_t>(mLength));
+    if (mLength > 0) std::memcpy(fresh.get(), mBytes, static_cast<size_t>(mLength));
     mBuffer = std::move(fresh);
+    mBytes = mBuffer.get();
     mCapacity = value;
 }
 
@@ -80,7 +93,7 @@ void MemoryStream::EnsureCapacity(int64_t required) {
 }
 
 void MemoryStream::ZeroGap(int64_t end) {
-    if (end > mLength) std::memset(mBuffer.get() + mLength, 0, static_cast<size_t>(end - mLength));
+    if (end > mLength) std::memset(mBytes + mLength, 0, static_cast<size_t>(end - mLength));
 }
 
 void MemoryStream::SetLength(int64_t value) {
@@ -96,7 +109,7 @@ int64_t MemoryStream::Read(std::span<uint8_t> buffer) {
     ThrowIfClosed();
     if (mPosition >= mLength || buffer.empty()) return 0;
     int64_t count = std::min<int64_t>(mLength - mPosition, static_cast<int64_t>(buffer.size()));
-    std::memcpy(buffer.data(), mBuffer.get() + mPosition, static_cast<size_t>(count));
+    std::memcpy(buffer.data(), mBytes + mPosition, static_cast<size_t>(count));
     mPosition += count;
     return count;
 }
@@ -114,7 +127,7 @@ void MemoryStream::Write(std::span<const uint8_t> buffer) {
     int64_t end = mPosition + count;
     EnsureCapacity(end);
     ZeroGap(mPosition);
-    std::memcpy(mBuffer.get() + mPosition, buffer.data(), buffer.size());
+    std::memcpy(mBytes + mPosition, buffer.data(), buffer.size());
     mPosition = end;
     if (end > mLength) mLength = end;
 }
@@ -136,7 +149,7 @@ std::span<uint8_t> MemoryStream::GetSpan(int64_t sizeHint) {
     if (mExpandable) EnsureCapacity(mPosition + want);
     else if (mPosition >= mCapacity) throw NotSupportedException("Memory stream is not expandable.");
     ZeroGap(mPosition);
-    return {mBuffer.get() + mPosition, static_cast<size_t>(mCapacity - mPosition)};
+    return {mBytes + mPosition, static_cast<size_t>(mCapacity - mPosition)};
 }
 
 void MemoryStream::Advance(int64_t count) {

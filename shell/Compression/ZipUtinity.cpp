@@ -21,6 +21,8 @@ constexpr uint32_t kMinDictionary = 4096;
 // a repeated longest match (273 bytes), costs at least 12 coded decisions of at least 0.022
 // bits each, about 8,300 bytes per input byte; twice that leaves room.
 constexpr int64_t kMaxExpansion = 16384;
+// Output reserved up front per byte of LZMA data: more than code and text packages expand to.
+constexpr int64_t kReserveFactor = 8;
 // First output chunk; later chunks double with what has been produced so far.
 constexpr int64_t kFirstChunk = 64 * 1024;
 
@@ -162,6 +164,16 @@ bool ZipUtinity::Decompress(engine::MemoryStream* msInput, engine::MemoryStream*
     lzma_filter filters[] = {{LZMA_FILTER_LZMA1, options.get()}, {LZMA_VLI_UNKNOWN, nullptr}};
     StreamGuard guard;
     if (lzma_ret ret = lzma_raw_decoder(&guard.strm, filters); ret != LZMA_OK) Raise(ret, "decoder");
+
+    // Room for the whole output in one step when the data plausibly yields it, which saves the
+    // copies of growing by doubling; a header alone never reserves more than a small multiple
+    // of the data, and beyond that the output grows as it is decoded.
+    if (declared > 0 && msOutput->Expandable()) {
+        int64_t plausible = rest > engine::MemoryStream::kMaxLength / kReserveFactor ? engine::MemoryStream::kMaxLength
+                                                                                     : rest * kReserveFactor;
+        int64_t room = std::min({declared, plausible, engine::MemoryStream::kMaxLength - msOutput->Position()});
+        if (room > 0 && msOutput->Capacity() < msOutput->Position() + room) msOutput->SetCapacity(msOutput->Position() + room);
+    }
 
     guard.strm.next_in = input.data() + consumed;
     guard.strm.avail_in = input.size() - consumed;

@@ -59,6 +59,13 @@ TEST(MemoryStreamTest, StreamsOverGivenBytesAreFixedInSize) {
     fixed.SetPosition(3);
     EXPECT_THROW(fixed.WriteByte(4), engine::NotSupportedException);
     EXPECT_THROW(fixed.SetCapacity(10), engine::NotSupportedException);
+
+    Bytes owned{4, 5, 6};
+    const uint8_t* storage = owned.data();
+    MemoryStream adopted(std::move(owned), false);
+    EXPECT_EQ(adopted.Data().data(), storage);  // taken over, not copied
+    EXPECT_EQ(adopted.ToArray(), (Bytes{4, 5, 6}));
+    EXPECT_THROW(adopted.WriteByte(1), engine::NotSupportedException);
 }
 
 TEST(MemoryStreamTest, SpanWritingCommitsOnlyWhatWasAdvanced) {

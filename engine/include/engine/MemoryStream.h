@@ -27,6 +27,8 @@ public:
     explicit MemoryStream(int64_t capacity);
     // Over a copy of `bytes`, fixed in size; `writable` false makes it read-only.
     explicit MemoryStream(std::span<const uint8_t> bytes, bool writable = true);
+    // Over `bytes` themselves, taken over without a copy, fixed in size.
+    explicit MemoryStream(std::vector<uint8_t>&& bytes, bool writable = true);
 
     bool CanRead() const override { return !mClosed; }
     bool CanSeek() const override { return !mClosed; }
@@ -61,7 +63,7 @@ public:
     // A copy of the bytes [0, Length).
     std::vector<uint8_t> ToArray() const;
     // The bytes [0, Length) without copying; valid until the stream grows or goes away.
-    std::span<const uint8_t> Data() const noexcept { return {mBuffer.get(), static_cast<size_t>(mLength)}; }
+    std::span<const uint8_t> Data() const noexcept { return {mBytes, static_cast<size_t>(mLength)}; }
     // In-place writing for codecs: room for up to `sizeHint` bytes at the position (at least
     // one byte; an expandable stream grows for it), then Advance(count) commits the first
     // `count` bytes written there. Errors as for Write.
@@ -76,7 +78,10 @@ private:
     // Zero-fills [mLength, end) before the length grows to `end`.
     void ZeroGap(int64_t end);
 
+    // Storage of a stream that grows, or the bytes a fixed stream took over; mBytes is the one in use.
     std::unique_ptr<uint8_t[]> mBuffer;
+    std::vector<uint8_t> mAdopted;
+    uint8_t* mBytes = nullptr;
     int64_t mCapacity = 0;
     int64_t mLength = 0;
     int64_t mPosition = 0;

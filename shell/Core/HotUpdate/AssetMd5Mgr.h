@@ -66,9 +66,9 @@ public:
     // Lines written by the last SaveFile plus those appended by SaveItem since.
     int32_t mIndex = 0;
 
-    // Loads the file's text unless the list is loaded; a missing file changes nothing.
-    // Null path: engine::ArgumentNullException "path"; empty: ArgumentException
-    // "path length <= 0"; a file that cannot be read: engine::IOException.
+    // Loads the file's text (UTF-8, a leading byte-order mark dropped) unless the list is
+    // loaded; a missing file changes nothing. Null path: engine::ArgumentNullException "path";
+    // empty: ArgumentException "path length <= 0"; the open errors of FileUtil pass on.
     void LoadFromFile(std::optional<std::string_view> path);
     // Loads UTF-8 bytes (a leading byte-order mark dropped) unless the list is loaded.
     // Null: ArgumentNullException "bytes"; empty: ArgumentException "bytes.Length=0".
@@ -93,7 +93,8 @@ public:
     // failed save leaves the previous list. File errors: engine::IOException.
     void SaveFile(const std::string& destPath);
     // Puts the entry into the map and appends CRLF and its line to the file (created, with its
-    // folder, when missing). File errors: engine::IOException.
+    // folder, when missing; opened for reading and writing, others may read and write). File
+    // errors pass on.
     void SaveItem(AssetMd5CfgPtr cfgItem, const std::string& destPath);
 
     // True for a name that stays inside the bundle root: not rooted, no ".." segment.
