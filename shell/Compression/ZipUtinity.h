@@ -6,7 +6,8 @@
 //
 // Both operations are static, keep no state between calls and may run on any thread (each call
 // makes its own coder). Only a null or empty input gives false; errors of the codec are raised
-// as LzmaException, a stream too long for memory as engine::IOException.
+// as LzmaException, an output longer than a memory stream holds as engine::IOException, a
+// memory shortfall as std::bad_alloc.
 #pragma once
 
 #include "engine/Exceptions.h"
@@ -36,10 +37,11 @@ public:
     // Decodes msInput (from its start) into msOutput at msOutput's current position: exactly
     // the number of bytes that the size field declares; bytes after the stream are ignored.
     // A header shorter than 13 bytes reads as if the missing bytes were zero. A negative size
-    // field means "unknown": the stream then has to end with an end marker. The output grows
-    // as it is decoded, so a size field larger than the data can yield raises LzmaException
-    // instead of reserving that much memory. Leaves msOutput at position 0. False, with
-    // msOutput untouched, for a null or empty input.
+    // field means "unknown": the stream then has to end with an end marker. The size field is
+    // never reserved as such: up front at most eight times the input, then the output grows as
+    // it is decoded, so a size field larger than the data can yield raises LzmaException
+    // without taking that much memory. Leaves msOutput at position 0. False, with msOutput
+    // untouched, for a null or empty input.
     static bool Decompress(engine::MemoryStream* msInput, engine::MemoryStream* msOutput);
 };
 
