@@ -8,6 +8,7 @@
 
 #include "engine/Exceptions.h"
 #include "engine/HttpClient.h"
+#include "engine/HttpUrl.h"
 #include "engine/MainThread.h"
 #include "net/HeaderRules.h"
 #include "net/Network.h"
@@ -199,6 +200,17 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
             self->Finish(c.result, std::move(c.error), outcome.status, std::move(outcome.body), bytes);
         });
     };
+    if (spec.localFile.empty()) {
+        // Only absolute http and https URLs reach the transport: libcurl would guess a scheme
+        // for anything else and look the guess up as a host name.
+        auto parsed = HttpUrl::Parse(mUrl);
+        if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https")) {
+            net::TransferOutcome outcome;
+            outcome.curlCode = parsed ? CURLE_UNSUPPORTED_PROTOCOL : CURLE_URL_MALFORMAT;
+            done(outcome);
+            return mOperation;
+        }
+    }
     exchange->transferId = net::StartTransfer(std::move(spec), std::move(done));
     return mOperation;
 }
