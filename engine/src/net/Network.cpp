@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 #include <arpa/inet.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -32,6 +34,9 @@ using Clock = std::chrono::steady_clock;
 // Reservations from a Content-Length beyond this are not made up front (a hostile length must
 // not allocate); the buffer then grows as data arrives.
 constexpr curl_off_t kMaxReserve = curl_off_t(1) << 30;
+// Bodies from this size on get their buffer's pages faulted in by a helper thread while the data
+// is still on its way, so that the network thread only copies.
+constexpr size_t kPrefaultFrom = size_t(4) << 20;
 
 struct Transfer {
     uint64_t id = 0;
@@ -45,12 +50,31 @@ struct Transfer {
     bool inBlock = false;     // a response header block is being read
     bool headersDone = false; // the final response's headers are in
     Clock::time_point headerDeadline = Clock::time_point::max();
+    std::thread prefault;
 
     ~Transfer() {
+        if (prefault.joinable()) prefault.join();
         if (headers) curl_slist_free_all(headers);
         if (easy) curl_easy_cleanup(easy);
     }
 };
+
+// Faults in the pages of a freshly reserved body buffer. It writes nothing (the kernel only maps
+// the pages), so it may run beside the copies into the same buffer; where the call is not
+// supported it does nothing.
+void StartPrefault(Transfer& t) {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(t.outcome.body.data()) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(t.outcome.body.data()) + t.outcome.body.capacity()) & ~(page - 1);
+    if (end <= begin || t.prefault.joinable()) return;
+#ifdef MADV_POPULATE_WRITE
+    try {
+        t.prefault = std::thread([begin, end] { ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the copies fault the pages in themselves.
+    }
+#endif
+}
 
 struct Command {
     enum Kind { Start, Cancel } kind;
@@ -178,7 +202,10 @@ size_t OnHeader(char* buffer, size_t size, size_t count, void* userp) {
                 curl_off_t length = -1;
                 if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
                     length <= kMaxReserve)
+                {
                     t->outcome.body.reserve(static_cast<size_t>(length));
+                    if (t->outcome.body.capacity() >= kPrefaultFrom) StartPrefault(*t);
+                }
             }
         } else if (const size_t colon = line.find(':'); colon != std::string_view::npos && t->inBlock) {
             t->outcome.headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
@@ -195,10 +222,9 @@ size_t OnBody(char* data, size_t size, size_t count, void* userp) {
     const size_t n = size * count;
     t->headersDone = true;
     try {
+        // insert copies once; resize would zero the bytes first.
         auto& body = t->outcome.body;
-        const size_t old = body.size();
-        body.resize(old + n);
-        std::memcpy(body.data() + old, data, n);
+        body.insert(body.end(), reinterpret_cast<const uint8_t*>(data), reinterpret_cast<const uint8_t*>(data) + n);
     } catch (const std::bad_alloc&) {
         t->outcome.outOfMemory = true;
         return 0;
