@@ -90,6 +90,8 @@ public:
     std::vector<RawRequest> requests() const;
     int maxConcurrentConnections() const { return mMaxConcurrent.load(); }
     int connectionCount() const { return mConnections.load(); }
+    // Connections open now (a stalled one stays open until the client hangs up).
+    int activeConnections() const { return mActive.load(); }
 
 private:
     void AcceptLoop();
