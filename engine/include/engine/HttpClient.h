@@ -119,7 +119,8 @@ public:
     // Starts the exchange; once per request (a second call raises InvalidOperationException).
     void Send(std::function<void(HttpResult)> completion,
               HttpCompletionThread thread = HttpCompletionThread::MainThread);
-    // Drops the completion and stops the exchange; nothing is called afterwards.
+    // Drops the completion (released on the calling thread) and stops the exchange; nothing is
+    // called afterwards, unless a network-thread completion had already begun.
     void Abort();
 
 private:

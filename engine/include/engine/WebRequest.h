@@ -42,7 +42,8 @@ enum class WebRequestResult { InProgress, Success, ConnectionError, ProtocolErro
 const char* WebRequestResultName(WebRequestResult result);
 
 // Decides whether a server certificate is trusted. Called on the network thread, once per TLS
-// handshake of the exchange.
+// handshake of the exchange; the exchange shares ownership of it, so the last release may also
+// happen there.
 class CertificateHandler {
 public:
     virtual ~CertificateHandler() = default;

@@ -74,9 +74,21 @@ HttpResult ToResult(net::TransferOutcome& o) {
 
 }  // namespace
 
+// Shared by the request and its transfer. The completion is taken out under the lock by
+// whoever comes first: the transfer's end (which runs it, or posts it to the main thread) or
+// Abort (which releases it on the aborting thread, never on the network thread).
 struct HttpRequest::Exchange {
+    std::mutex mutex;
+    std::function<void(HttpResult)> completion;
     std::atomic<bool> aborted{false};
     uint64_t transferId = 0;
+
+    std::function<void(HttpResult)> Take() {
+        std::lock_guard lock(mutex);
+        std::function<void(HttpResult)> taken = std::move(completion);
+        completion = nullptr;
+        return taken;
+    }
 };
 
 std::optional<std::string> HttpResponse::Header(std::string_view name) const {
@@ -152,16 +164,18 @@ void HttpRequest::Send(std::function<void(HttpResult)> completion, HttpCompletio
     spec.verifier = CurrentRule();
 
     auto exchange = std::make_shared<Exchange>();
+    exchange->completion = std::move(completion);
     mExchange = exchange;
-    auto done = [exchange, completion = std::move(completion), thread](net::TransferOutcome& outcome) mutable {
-        if (exchange->aborted.load(std::memory_order_acquire) || !completion) return;
+    auto done = [exchange, thread](net::TransferOutcome& outcome) {
+        std::function<void(HttpResult)> callback = exchange->Take();
+        if (!callback) return;
         HttpResult result = ToResult(outcome);
         if (thread == HttpCompletionThread::NetworkThread) {
-            completion(std::move(result));
+            callback(std::move(result));
             return;
         }
-        MainThread::Post([exchange, completion = std::move(completion), result = std::move(result)]() mutable {
-            if (!exchange->aborted.load(std::memory_order_acquire)) completion(std::move(result));
+        MainThread::Post([exchange, callback = std::move(callback), result = std::move(result)]() mutable {
+            if (!exchange->aborted.load(std::memory_order_acquire)) callback(std::move(result));
         });
     };
     exchange->transferId = net::StartTransfer(std::move(spec), std::move(done));
@@ -170,6 +184,7 @@ void HttpRequest::Send(std::function<void(HttpResult)> completion, HttpCompletio
 void HttpRequest::Abort() {
     if (!mExchange) return;
     mExchange->aborted.store(true, std::memory_order_release);
+    std::function<void(HttpResult)> dropped = mExchange->Take();
     net::CancelTransfer(mExchange->transferId);
 }
 

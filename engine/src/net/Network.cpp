@@ -251,6 +251,12 @@ public:
         }
         curl_multi_wakeup(mMulti);
         if (mThread.joinable()) mThread.join();
+        // What was never completed is dropped here, on the thread that shuts down, so that the
+        // completions it holds (and whatever they hold) are released there too.
+        for (auto& [id, t] : mTransfers)
+            if (t->easy) curl_multi_remove_handle(mMulti, t->easy);
+        mTransfers.clear();
+        mCommands.clear();
         curl_multi_cleanup(mMulti);
     }
 
@@ -292,11 +298,7 @@ private:
             } while (finished);
             curl_multi_poll(mMulti, nullptr, 0, PollTimeoutMs(), nullptr);
         }
-        // Drop everything without completing it.
-        for (auto& [id, t] : mTransfers)
-            if (t->easy) curl_multi_remove_handle(mMulti, t->easy);
-        mTransfers.clear();
-        mGroups.clear();
+        tOwnNetwork = nullptr;
     }
 
     int PollTimeoutMs() const {

@@ -300,10 +300,14 @@ TEST_F(HttpClientTest, AbortedRequestNeverCompletes) {
         return reply;
     });
     bool called = false;
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
     auto req = HttpRequest::Create(server.url("/"));
     req->SetTimeout(200);
-    req->Send([&](HttpResult) { called = true; });
+    req->Send([&called, held](HttpResult) { called = true; });
+    held.reset();
     req->Abort();
+    EXPECT_TRUE(watch.expired());  // the completion is released by Abort, on this thread
     testsupport::PumpFramesFor(0.5);
     EXPECT_FALSE(called);
 }
@@ -314,16 +318,26 @@ TEST_F(HttpClientTest, ShutdownStopsExchangesAndNothingCallsBack) {
         reply.stall = true;
         return reply;
     });
+    // Records the thread that releases the completions.
+    struct Released {
+        explicit Released(std::thread::id* w) : where(w) {}
+        ~Released() { *where = std::this_thread::get_id(); }
+        std::thread::id* where;
+    };
     std::atomic<int> calls{0};
+    std::thread::id releasedOn;
     for (auto thread : {HttpCompletionThread::MainThread, HttpCompletionThread::NetworkThread}) {
         auto req = HttpRequest::Create(server.url("/"));
         req->SetTimeout(0);
-        req->Send([&](HttpResult) { ++calls; }, thread);
+        auto marker = std::make_shared<Released>(&releasedOn);
+        req->Send([&calls, marker](HttpResult) { ++calls; }, thread);
     }
     for (int i = 0; i < 2000 && server.requests().size() < 2; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(releasedOn, std::thread::id());
     const auto start = std::chrono::steady_clock::now();
     engine::Engine::Shutdown();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_EQ(releasedOn, std::this_thread::get_id());
     engine::Engine::Initialize(options());
     testsupport::PumpFramesFor(0.2);
     EXPECT_EQ(calls.load(), 0);
