@@ -1,0 +1,63 @@
+// Device and application queries, a few actions on the Android side, and the event reports and
+// signed POSTs of the game (XPlatformUtility.cpp holds the device side, XPlatformUtilityReport.cpp
+// the reporting side). Called by the start-up sequence (device id), the activity report and the
+// loading screen (report body), the update-info request (bundle identifier) and the loaded game
+// logic (everything).
+//
+// Main thread only. The Android calls go through the engine's bridge and run synchronously. The
+// one piece of state is the stored setting "deviceId", written once per installation by the
+// first GetDeviceId and read back ever after. Failures of the Android side are logged and give a
+// fallback, except where an operation says it raises them to the caller.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ZUrerodevu {
+
+class XPlatformUtility {
+public:
+    static constexpr const char* kDeviceIdKey = "deviceId";
+    static constexpr const char* kZeroAdvertisingId = "00000000-0000-0000-0000-000000000000";
+
+    // Simple queries and actions; none of them fails.
+    static void Init() {}
+    // The version the application was built with, as the engine reports it.
+    static std::string GetApplicationVersion();
+    static std::string GetCompanyName();
+    static std::string GetProductName();
+    // The fixed package identifier of the game (not read from the running app).
+    static std::string GetBundleIdentifier();
+    // The engine's unique identifier of the device (an identifier, not a model name).
+    static std::string GetPhoneModel();
+    // Opens a URL or file location with the platform's URL handler.
+    static void InstallApp(const std::string& fileName);
+    static std::string GetAndroidID() { return {}; }
+    static std::string GetIDFVId() { return {}; }
+    static void GetReferrerClient() {}
+
+    // The persistent device id: the stored one, else the advertising id, else the maker's device
+    // id, else the engine's device identifier; whichever the first call finds is stored.
+    static std::string GetDeviceId();
+    // The advertising id, or "" when there is none or the query fails (logged).
+    static std::string GetGoogleAndroidAdvertisingId();
+    // The region code of the current configuration's locale, or "" (a failure is logged).
+    static std::string GetCountryCode();
+    // The first address of the host as text; "" means the local host name. Resolution errors
+    // and an empty answer are raised; a null address is an ArgumentNullException.
+    static std::string GetHostAddresses(const std::optional<std::string>& address);
+    // Relaunches the application and ends the process; a failure is logged and the app keeps
+    // running. Does nothing in the editor.
+    static void RestartApp();
+    // Calls the activity's "restartApp" for 0, "restartApp2" otherwise; failures are raised.
+    static void Restart(int32_t t);
+    // Asks the activity to request the battery-optimisation exemption; failures are raised.
+    // Does nothing in the editor.
+    static void IgnoreBatteryOptimization();
+
+private:
+    static void SaveDeviceId(const std::string& idStr);
+};
+
+}  // namespace ZUrerodevu
