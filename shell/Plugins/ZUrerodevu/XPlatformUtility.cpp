@@ -1,5 +1,6 @@
 #include "Plugins/ZUrerodevu/XPlatformUtility.h"
 
+#include "Core/Notify/NotifyMgr.h"
 #include "Core/Util/Log.h"
 #include "engine/AndroidBridge.h"
 #include "engine/Application.h"
@@ -117,6 +118,8 @@ void XPlatformUtility::RestartApp() {
         engine::Debug::Log(std::string("RestartApp Error  e=") + e.what());
     }
 }
+
+void XPlatformUtility::RestartAppToScene() { NotifyMgr::GetInstance()->SendMsgImmediateRun(GameEvent::ReStartApp, {}); }
 
 void XPlatformUtility::Restart(int32_t t) {
     engine::AndroidClass player(engine::AndroidBridge::kPlayerClass);

@@ -50,6 +50,9 @@ public:
     // Relaunches the application and ends the process; a failure is logged and the app keeps
     // running. Does nothing in the editor.
     static void RestartApp();
+    // Sends GameEvent::ReStartApp with no arguments to its listeners at once, on the caller's
+    // thread, before returning. The shell itself does not listen.
+    static void RestartAppToScene();
     // Calls the activity's "restartApp" for 0, "restartApp2" otherwise; failures are raised.
     static void Restart(int32_t t);
     // Asks the activity to request the battery-optimisation exemption; failures are raised.

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "Core/Notify/NotifyMgr.h"
+#include "Core/Singleton/Global.h"
 #include "Plugins/ZUrerodevu/XPlatformUtility.h"
 #include "engine/Console.h"
 #include "engine/Dns.h"
@@ -199,6 +201,20 @@ TEST_F(XPlatformUtilityDeviceTest, RestartChoosesTheActivityMethodAndRaisesFailu
     EXPECT_THROW(XPlatformUtility::Restart(0), engine::AndroidJavaException);
     EXPECT_THROW(XPlatformUtility::IgnoreBatteryOptimization(), engine::AndroidJavaException);
     EXPECT_TRUE(console.Lines().empty());
+}
+
+TEST_F(XPlatformUtilityDeviceTest, RestartAppToSceneRunsTheListenersBeforeReturning) {
+    Global::sGlobalObj.reset();
+    NotifyMgr::sInstance.reset();
+    auto owner = std::make_shared<int>(0);
+    std::vector<size_t> argCounts;
+    NotifyMgr::GetInstance()->OnMsg(
+        GameEvent::ReStartApp, [&argCounts](const engine::Args& args) { argCounts.push_back(args.size()); }, owner);
+    XPlatformUtility::RestartAppToScene();
+    EXPECT_EQ(argCounts, std::vector<size_t>{0});  // already ran, with an empty argument array
+    Frame();
+    EXPECT_EQ(argCounts.size(), 1u);  // nothing was queued besides
+    EXPECT_TRUE(device->calls.empty());
 }
 
 TEST_F(XPlatformUtilityDeviceTest, EditorSkipsRestartAppAndBatteryRequestButNotRestart) {
