@@ -1,5 +1,6 @@
 #include "Plugins/ZUrerodevu/XPlatformUtility.h"
 
+#include "Core/Config/AppConfig.h"
 #include "Core/Notify/NotifyMgr.h"
 #include "Core/Util/Log.h"
 #include "engine/AndroidBridge.h"
@@ -26,6 +27,8 @@ engine::AndroidObject CurrentActivity(const engine::AndroidClass& player) {
 }  // namespace
 
 std::string XPlatformUtility::GetApplicationVersion() { return engine::Application::version(); }
+std::string XPlatformUtility::GetResourceVersion() { return AppConfig::sAppVer(); }
+std::string XPlatformUtility::GetPlatformName() { return ToString(AppConfig::PlatForm); }
 std::string XPlatformUtility::GetCompanyName() { return engine::Application::companyName(); }
 std::string XPlatformUtility::GetProductName() { return engine::Application::productName(); }
 std::string XPlatformUtility::GetBundleIdentifier() { return kBundleIdentifier; }

@@ -25,6 +25,10 @@ public:
     static void Init() {}
     // The version the application was built with, as the engine reports it.
     static std::string GetApplicationVersion();
+    // The resource version (AppConfig::sAppVer, which the version headers set).
+    static std::string GetResourceVersion();
+    // "Android": the name of AppConfig::PlatForm.
+    static std::string GetPlatformName();
     static std::string GetCompanyName();
     static std::string GetProductName();
     // The fixed package identifier of the game (not read from the running app).

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "Core/Config/AppConfig.h"
 #include "Core/Notify/NotifyMgr.h"
 #include "Core/Singleton/Global.h"
 #include "Plugins/ZUrerodevu/XPlatformUtility.h"
@@ -238,6 +239,13 @@ TEST_F(XPlatformUtilityDeviceTest, ApplicationQueriesComeFromTheEngine) {
     EXPECT_EQ(XPlatformUtility::GetProductName(), "Quest");
     EXPECT_EQ(XPlatformUtility::GetPhoneModel(), "engine-device-77");  // an identifier, not a model name
     EXPECT_EQ(XPlatformUtility::GetBundleIdentifier(), "com.morvek.r7");
+    EXPECT_EQ(XPlatformUtility::GetPlatformName(), "Android");
+    AppConfig::Reset();
+    EXPECT_EQ(XPlatformUtility::GetResourceVersion(), "1.0.0");
+    AppConfig::sAppVer() = "1.2.150";  // as a version header sets it
+    EXPECT_EQ(XPlatformUtility::GetResourceVersion(), "1.2.150");
+    EXPECT_EQ(XPlatformUtility::GetApplicationVersion(), "2.3.4");  // the build's, not the resources'
+    AppConfig::Reset();
     EXPECT_EQ(XPlatformUtility::GetAndroidID(), "");
     EXPECT_EQ(XPlatformUtility::GetIDFVId(), "");
 
