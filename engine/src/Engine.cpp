@@ -11,6 +11,7 @@
 #include "engine/Exceptions.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
+#include "net/Network.h"
 
 namespace engine {
 
@@ -69,6 +70,7 @@ void Engine::Shutdown() {
     if (!st) return;
     PlayerLoop::SendQuit();
     PlayerLoop::DestroyEverything();
+    net::Shutdown();  // stops every exchange; nothing calls back after this
     internal::SavePrefsIfLoaded();
     internal::ResetPrefs();
     internal::ClearMainThreadQueue();
