@@ -11,8 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "Plugins/ZUrerodevu/WWWRequest.h"
 
 namespace ZUrerodevu {
 
@@ -62,6 +66,42 @@ public:
     // Asks the activity to request the battery-optimisation exemption; failures are raised.
     // Does nothing in the editor.
     static void IgnoreBatteryOptimization();
+
+    // Event reports and signed POST.
+    static constexpr const char* kJsonContentType = "application/json;charset=UTF-8";
+
+    // The body of an event report: 17 keys in a fixed order ("func", "game", "platform",
+    // "channel", "system_info", "ad_channel", "ad_placement", "pkg", "device_id", "ua",
+    // "timestamp", "user_id", "role_id", "ip", "ext", "server_id", "action"), all texts except
+    // "timestamp" (whole Unix seconds, a number). New for each call and the caller's: replacing a
+    // value keeps its key in place. May reach Android through GetDeviceId the first time.
+    static nlohmann::ordered_json GetEventContentDict(const std::string& funcName, const std::string& actionStr,
+                                                      const std::string& extStr);
+    // The JSON text of a report body as it is sent (compact; invalid UTF-8 replaced).
+    static std::string ToJsonText(const nlohmann::ordered_json& body);
+    // Posts a report to the report service (AppConfig::sGameCenterUrl). callBack (may be empty)
+    // hears the reply text of a success, on the main thread from the request pump; a failure is
+    // only logged ("WebRequest  error=..."). Note the order: callback second, action third.
+    static void SendCenterEvent(const std::string& funcName, std::function<void(const std::string&)> callBack,
+                                const std::string& actionName, const std::string& ext);
+    // A JSON POST carrying the request signature in the headers "sign-algorithm", "sign-appid",
+    // "sign-timestamp" and "sign-signature", appended in that order to the caller's dictionary
+    // (or to a new one when headers is null), which keeps them afterwards. A dictionary that
+    // already holds one of them (an ArgumentException), or an unset application id or secret,
+    // raises before anything is sent and leaves the dictionary as it was. The outcome reaches
+    // callBack through the request pump.
+    static void SendRequestPostMsgWithHeader(const std::string& url, const std::optional<std::string>& content,
+                                             WWWHeaders* headers, WWWCallback callBack);
+    // A self-contained JSON POST outside the request pump (works without ObjectMgr). callback
+    // (may be empty) gets ("", reply) on success and (error text, "") on failure: on the main
+    // thread in a later frame, or within the call when the request could not even start.
+    // Nothing is raised to the caller.
+    static void requestPostMsg(const std::string& url, const std::optional<std::string>& content,
+                               std::function<void(const std::string& result, const std::string& responseTxt)> callback);
+    static void SendGravityEvent(const std::string& eventName, const std::string& param) {
+        (void)eventName;
+        (void)param;
+    }
 
 private:
     static void SaveDeviceId(const std::string& idStr);
