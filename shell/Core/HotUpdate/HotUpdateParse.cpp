@@ -1,0 +1,84 @@
+#include "Core/HotUpdate/HotUpdateParse.h"
+
+#include <limits>
+
+#include "engine/Encoding.h"
+
+namespace {
+
+bool IsNumberBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+template <class Int>
+bool ParseDecimal(std::string_view text, Int& out) {
+    size_t b = 0, e = text.size();
+    while (b < e && IsNumberBlank(text[b])) ++b;
+    while (e > b && IsNumberBlank(text[e - 1])) --e;
+    bool negative = false;
+    if (b < e && (text[b] == '+' || text[b] == '-')) negative = text[b++] == '-';
+    if (b == e) return false;
+    // Accumulated on the negative side, which holds the larger magnitude.
+    constexpr Int lo = std::numeric_limits<Int>::min();
+    Int value = 0;
+    for (size_t i = b; i < e; ++i) {
+        char c = text[i];
+        if (c < '0' || c > '9') return false;
+        Int digit = c - '0';
+        if (value < (lo + digit) / 10) return false;
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == lo) return false;
+        value = -value;
+    }
+    out = value;
+    return true;
+}
+
+bool IsWhite(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Start of the code point that ends at `end` (exclusive).
+size_t LastCodePointStart(std::string_view text, size_t end) {
+    size_t i = end - 1;
+    for (int k = 0; k < 3 && i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; ++k) --i;
+    return i;
+}
+
+}  // namespace
+
+bool HotUpdateParse::TryParseInt32(std::string_view text, int32_t& value) { return ParseDecimal(text, value); }
+
+bool HotUpdateParse::TryParseInt64(std::string_view text, int64_t& value) { return ParseDecimal(text, value); }
+
+std::string_view HotUpdateParse::Trim(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e) {
+        auto cp = engine::utf8::Decode(text, b);
+        if (!cp.valid || !IsWhite(cp.value)) break;
+        b += cp.length;
+    }
+    while (e > b) {
+        size_t start = LastCodePointStart(text, e);
+        if (start < b) break;
+        auto cp = engine::utf8::Decode(text, start);
+        if (!cp.valid || start + cp.length != e || !IsWhite(cp.value)) break;
+        e = start;
+    }
+    return text.substr(b, e - b);
+}
+
+std::vector<std::string_view> HotUpdateParse::SplitDropEmpty(std::string_view text, std::string_view separator,
+                                                             size_t maxParts) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (parts.size() < maxParts) {
+        size_t at = text.find(separator, start);
+        std::string_view part = text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+        if (!part.empty()) parts.push_back(part);
+        if (at == std::string_view::npos) break;
+        start = at + separator.size();
+    }
+    return parts;
+}
