@@ -57,16 +57,48 @@ void Append(std::string& out, char32_t cp) {
     }
 }
 
+namespace {
+// Length of the plain-ASCII run starting at pos, taken eight bytes at a time.
+size_t AsciiRun(std::string_view bytes, size_t pos) noexcept {
+    size_t run = pos;
+    while (bytes.size() - run >= 8) {
+        uint64_t w = 0;
+        for (int k = 0; k < 8; ++k) w |= uint64_t{static_cast<uint8_t>(bytes[run + k])} << (8 * k);
+        if (w & 0x8080808080808080ull) break;
+        run += 8;
+    }
+    while (run < bytes.size() && static_cast<uint8_t>(bytes[run]) < 0x80) ++run;
+    return run - pos;
+}
+}  // namespace
+
+bool IsWellFormed(std::string_view bytes) noexcept {
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        pos += AsciiRun(bytes, pos);
+        if (pos >= bytes.size()) break;
+        const CodePoint c = Decode(bytes, pos);
+        if (!c.valid) return false;
+        pos += c.length;
+    }
+    return true;
+}
+
+std::string Sanitize(std::string&& bytes) {
+    if (IsWellFormed(bytes)) return std::move(bytes);
+    return Sanitize(std::string_view(bytes));
+}
+
 std::string Sanitize(std::string_view bytes) {
+    if (IsWellFormed(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     size_t pos = 0;
     while (pos < bytes.size()) {
         // Runs of plain ASCII are copied as they are.
-        size_t run = pos;
-        while (run < bytes.size() && static_cast<uint8_t>(bytes[run]) < 0x80) ++run;
-        out.append(bytes.substr(pos, run - pos));
-        pos = run;
+        const size_t run = AsciiRun(bytes, pos);
+        out.append(bytes.substr(pos, run));
+        pos += run;
         if (pos >= bytes.size()) break;
         const CodePoint c = Decode(bytes, pos);
         if (c.valid)

@@ -24,8 +24,12 @@ struct CodePoint {
 // Decodes the code point starting at text[pos] (pos < text.size()).
 CodePoint Decode(std::string_view text, size_t pos) noexcept;
 void Append(std::string& out, char32_t codePoint);
+// True when the bytes are well-formed UTF-8 throughout.
+bool IsWellFormed(std::string_view bytes) noexcept;
 // The text with every invalid sequence replaced by U+FFFD.
 std::string Sanitize(std::string_view bytes);
+// Same, taking over the bytes: a well-formed text is returned as it is, without a copy.
+std::string Sanitize(std::string&& bytes);
 
 }  // namespace utf8
 
