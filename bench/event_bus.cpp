@@ -5,6 +5,9 @@
 // allocations per message, counted by the global operator new of this program.
 #include <benchmark/benchmark.h>
 
+#include "support/BenchEngine.h"
+#include "support/CountingAllocator.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -22,51 +25,12 @@
 #include "engine/Engine.h"
 #include "engine/Time.h"
 
-// The counting allocator: every global allocation goes through malloc and is counted. g++ sees
-// malloc'd memory reach the replaced operator delete and warns; the pairing is this file's own.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
 constexpr int kMessages = 1'000'000;
 
-class EngineScope {
-public:
-    EngineScope() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench-event-bus-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-        mDir = pattern;
-        engine::LaunchOptions o;
-        o.dataPath = mDir.string();
-        o.writablePath = (mDir / "w").string();
-        engine::Engine::Initialize(o);
-    }
-    ~EngineScope() {
-        engine::ScopedConsoleCapture quiet;
-        engine::Engine::Shutdown();
-        Global::sGlobalObj.reset();
-        NotifyMgr::sInstance.reset();
-        std::filesystem::remove_all(mDir);
-    }
-
-private:
-    std::filesystem::path mDir;
-};
+using EngineScope = BenchEngine;
 
 engine::Args MakeArgs(bool withArg, int value) { return withArg ? engine::Args{value} : engine::Args{}; }
 

@@ -6,6 +6,8 @@
 // per-candidate concatenation allocates per candidate; compare ns/op side by side in one run.
 #include <benchmark/benchmark.h>
 
+#include "support/CountingAllocator.h"
+
 #include <sys/stat.h>
 
 #include <atomic>
@@ -20,23 +22,6 @@
 
 #include "Core/File/FilePathMgr.h"
 
-// The counting allocator: every global allocation goes through malloc and is counted.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -3,6 +3,8 @@
 // have a per-frame hook.
 #include <benchmark/benchmark.h>
 
+#include "support/BenchEngine.h"
+
 #include <filesystem>
 
 #include "engine/Coroutine.h"
@@ -27,22 +29,7 @@ engine::Routine Forever(int* resumes) {
     }
 }
 
-class EngineScope {
-public:
-    EngineScope() {
-        dir = std::filesystem::temp_directory_path() / "bench-frame-loop";
-        engine::LaunchOptions o;
-        o.dataPath = dir.string();
-        o.writablePath = (dir / "w").string();
-        engine::Engine::Initialize(o);
-    }
-    ~EngineScope() {
-        engine::Engine::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path dir;
-};
+using EngineScope = BenchEngine;
 
 template <class C>
 void Populate(int count) {
