@@ -7,6 +7,7 @@
 
 #include "EngineState.h"
 #include "PlayerLoop.h"
+#include "bundles/BundleScenes.h"
 #include "engine/Console.h"
 #include "engine/Exceptions.h"
 #include "engine/MainThread.h"
@@ -69,6 +70,7 @@ void Engine::Shutdown() {
     if (!st) return;
     PlayerLoop::SendQuit();
     PlayerLoop::DestroyEverything();
+    internal::UnloadAllBundles();
     internal::SavePrefsIfLoaded();
     internal::ResetPrefs();
     internal::ClearMainThreadQueue();
