@@ -43,6 +43,17 @@ public:
     }
 };
 
+class ThrowingOnCreate : public SingletonBase<ThrowingOnCreate> {
+public:
+    int creates = 0;
+
+protected:
+    void onCreate() override {
+        ++creates;
+        throw engine::InvalidOperationException("onCreate failed");
+    }
+};
+
 class GamePlain : public Singleton<GamePlain> {
 public:
     int creates = 0;
@@ -105,6 +116,14 @@ TEST(PlainSingletonTest, OnCreateSeesRecordedInstanceAndCtorFailureRecordsNothin
     EXPECT_EQ(GamePlain::GetInstance()->creates, 1);
 }
 
+TEST(PlainSingletonTest, ThrowingOnCreateLeavesInstanceRecorded) {
+    EXPECT_THROW(ThrowingOnCreate::GetInstance(), engine::InvalidOperationException);
+    ThrowingOnCreate* recorded = ThrowingOnCreate::TryGetInstance();
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_EQ(ThrowingOnCreate::GetInstance(), recorded);  // no second create, no second onCreate
+    EXPECT_EQ(recorded->creates, 1);
+}
+
 TEST_F(SingletonTest, ComponentSingletonLivesOnGlobalAndIsReplacedAfterDestroy) {
     EXPECT_FALSE(Bus::TryGetInstance());
     auto bus = Bus::GetInstance();
@@ -149,6 +168,13 @@ TEST_F(SingletonTest, SecondComponentIsNotAdopted) {
     auto other = engine::GameObject::Create("Other")->AddComponent<Bus>();
     EXPECT_TRUE(other);
     EXPECT_TRUE(Bus::GetInstance() == bus);
+}
+
+TEST_F(SingletonTest, ComponentPlacedInASceneAdoptsItself) {
+    auto placed = engine::GameObject::Create("SceneObject")->AddComponent<Bus>();
+    EXPECT_TRUE(Bus::TryGetInstance() == placed);
+    EXPECT_TRUE(Bus::GetInstance() == placed);
+    EXPECT_FALSE(Global::sGlobalObj);  // no host was needed
 }
 
 TEST_F(SingletonTest, GetInstanceWithoutHostIsAClearError) {

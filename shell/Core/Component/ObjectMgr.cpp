@@ -1,0 +1,128 @@
+#include "Core/Component/ObjectMgr.h"
+
+#include "Core/Const/GameEvent.h"
+#include "Core/Notify/NotifyMgr.h"
+#include "Core/Util/Log.h"
+#include "engine/Application.h"
+#include "engine/Console.h"
+#include "engine/Exceptions.h"
+#include "engine/Time.h"
+
+void ObjectMgr::onAwake() {
+    Log::d("ObjectMgr onAwake");
+    sInstance = engine::RefTo(this);
+    engine::DontDestroyOnLoad(gameObject());
+}
+
+void ObjectMgr::onDestroy() {
+    Log::d("ObjectMgr onDestroy");
+    // Only our own record: an earlier instance destroyed late must not clear its successor.
+    if (sInstance.get() == this) sInstance.reset();
+}
+
+void ObjectMgr::AddEvent(std::shared_ptr<TimerEvent> ev) {
+    if (!ev) throw engine::ArgumentNullException("ev");
+    mAddLst.push_back(std::move(ev));
+}
+
+void ObjectMgr::RemoveEvent(std::shared_ptr<TimerEvent> ev) {
+    if (!ev) throw engine::ArgumentNullException("ev");
+    mRemoveLst.push_back(std::move(ev));
+}
+
+void ObjectMgr::AddSystemRequest(std::shared_ptr<PumpedRequest> request) {
+    if (!request) throw engine::ArgumentNullException("request");
+    mRequestLst.push_back(std::move(request));
+}
+
+void ObjectMgr::Update() {
+    ApplyPendingTimers();
+    TickTimers();
+    PumpRequests();
+}
+
+void ObjectMgr::ApplyPendingTimers() {
+    if (!mRemoveLst.empty()) {
+        for (const auto& ev : mRemoveLst) {
+            auto it = mEventDict.find(ev.get());
+            if (it == mEventDict.end()) continue;  // not running
+            const size_t slot = it->second;
+            mEventDict.erase(it);
+            if (slot + 1 != mRunning.size()) {
+                mRunning[slot] = std::move(mRunning.back());
+                mEventDict[mRunning[slot].get()] = slot;
+            }
+            mRunning.pop_back();
+        }
+        mRemoveLst.clear();
+    }
+    if (!mAddLst.empty()) {
+        for (auto& ev : mAddLst) {
+            if (mEventDict.try_emplace(ev.get(), mRunning.size()).second) mRunning.push_back(std::move(ev));
+        }
+        mAddLst.clear();
+    }
+}
+
+namespace {
+
+// Holds a firing timer's callback while it runs, so that the callback may replace or clear its
+// own mCallBack without destroying the function that is executing. Whatever the callback left
+// in the field wins; an untouched field gets its callback back, also when the callback throws.
+class FiringCallback {
+public:
+    explicit FiringCallback(TimerEvent& ev) : mEv(ev), mFn(std::move(ev.mCallBack)) {
+        ev.mCallBack = nullptr;
+    }
+    ~FiringCallback() {
+        if (!mEv.mCallBack) mEv.mCallBack = std::move(mFn);
+    }
+    FiringCallback(const FiringCallback&) = delete;
+    FiringCallback& operator=(const FiringCallback&) = delete;
+    void operator()() const { mFn(); }
+
+private:
+    TimerEvent& mEv;
+    std::function<void()> mFn;
+};
+
+}  // namespace
+
+void ObjectMgr::TickTimers() {
+    if (mRunning.empty()) return;
+    const float dt = engine::Time::deltaTime();
+    // Callbacks only touch the pending lists, so mRunning stays as it is during the walk.
+    for (size_t i = 0, n = mRunning.size(); i < n; ++i) {
+        TimerEvent& ev = *mRunning[i];
+        ev.mCurTime += dt;
+        if (ev.mCurTime >= ev.mInterval) {
+            ev.mCurTime = 0;
+            if (!ev.mCallBack) throw engine::NullReferenceException("TimerEvent.mCallBack is not set");
+            FiringCallback fire(ev);
+            fire();
+        }
+    }
+}
+
+void ObjectMgr::PumpRequests() {
+    // From the last registered down: a request registered by a callback lands above the walk
+    // and waits for the next frame.
+    for (size_t i = mRequestLst.size(); i-- > 0;) {
+        if (!mRequestLst[i]->Result()) continue;
+        std::shared_ptr<PumpedRequest> request = std::move(mRequestLst[i]);
+        mRequestLst.erase(mRequestLst.begin() + static_cast<std::ptrdiff_t>(i));
+        engine::Debug::Log("判断消息收到了");
+        request->SendCallBack();
+    }
+}
+
+void ObjectMgr::OnApplicationPause(bool paused) {
+    NotifyMgr::GetInstance()->SendMsg(GameEvent::ApplicationPause, {paused});
+}
+
+void ObjectMgr::OnApplicationFocus(bool focused) {
+    const engine::RuntimePlatform platform = engine::Application::platform();
+    if (platform != engine::RuntimePlatform::WindowsPlayer && platform != engine::RuntimePlatform::WindowsEditor)
+        return;
+    NotifyMgr::GetInstance()->SendMsg(GameEvent::ApplicationFocus, {focused});
+}

@@ -1,0 +1,118 @@
+#include "Core/Notify/NotifyMgr.h"
+
+#include <exception>
+#include <string>
+
+#include "Core/Util/Log.h"
+#include "engine/Console.h"
+
+namespace {
+constexpr size_t kInitialQueueRoom = 64;
+}
+
+NotifyMgr::NotifyMgr() {
+    mEventLst.reserve(kInitialQueueRoom);
+    mProgressEventLst.reserve(kInitialQueueRoom);
+}
+
+void NotifyMgr::OnMsg(GameEvent msgId, NotifyCallback listener, Receiver receiver, bool isLua) {
+    std::vector<Listener>& list = mEventDict[msgId];
+    for (const Listener& l : list)
+        if (l.receiver.Is(receiver)) return;
+    list.emplace_back(std::move(receiver), std::move(listener), isLua);
+}
+
+void NotifyMgr::OnLuaMsg(GameEvent msgId, NotifyCallback listener, Receiver receiver) {
+    mEventDict[msgId].emplace_back(std::move(receiver), std::move(listener), true);
+}
+
+void NotifyMgr::UnMsg(GameEvent msgId, const Receiver& receiver) { Remove(msgId, receiver, false); }
+
+void NotifyMgr::UnLuaMsg(GameEvent msgId, const Receiver& receiver) { Remove(msgId, receiver, true); }
+
+void NotifyMgr::Remove(GameEvent msgId, const Receiver& receiver, bool byLuaEquality) {
+    auto it = mEventDict.find(msgId);
+    if (it == mEventDict.end()) return;
+    std::vector<Listener>& list = it->second;
+    for (size_t i = list.size(); i-- > 0;) {
+        Listener& l = list[i];
+        const bool match = (byLuaEquality && l.isLua) ? l.receiver.Equals(receiver) : l.receiver.Is(receiver);
+        if (!match) continue;
+        Retire(l);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        return;  // an emptied list stays in the map
+    }
+}
+
+void NotifyMgr::Retire(Listener& listener) {
+    if (mWalkDepth > 0 && listener.action)
+        mRetired.push_back(std::move(listener.action));
+    else
+        listener.action.reset();
+    listener.receiver = Receiver();
+}
+
+void NotifyMgr::SendMsg(GameEvent msgId, engine::Args args) {
+    std::lock_guard lock(mEventLock);
+    mEventLst.emplace_back(msgId, std::move(args));
+}
+
+void NotifyMgr::SendMsgImmediateRun(GameEvent msgId, const engine::Args& args) { CallListeners(msgId, args); }
+
+size_t NotifyMgr::ListenerCount(GameEvent msgId) const {
+    auto it = mEventDict.find(msgId);
+    return it == mEventDict.end() ? 0 : it->second.size();
+}
+
+void NotifyMgr::CallListeners(GameEvent msgId, const engine::Args& args) {
+    auto it = mEventDict.find(msgId);
+    if (it == mEventDict.end()) return;
+    struct Walk {
+        NotifyMgr& bus;
+        explicit Walk(NotifyMgr& b) : bus(b) { ++bus.mWalkDepth; }
+        ~Walk() {
+            if (--bus.mWalkDepth == 0) bus.mRetired.clear();
+        }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+    } walk(*this);
+    // Map elements keep their address until the map is emptied (the generation tells).
+    std::vector<Listener>& list = it->second;
+    const uint64_t generation = mDictGeneration;
+    for (size_t i = list.size(); i-- > 0;) {
+        // Listeners removed during the walk can leave the index past the live list.
+        if (i >= list.size()) continue;
+        const NotifyCallback& action = *list[i].action;  // stays alive while the walk runs
+        action(args);
+        if (generation != mDictGeneration) return;
+    }
+}
+
+void NotifyMgr::FixedUpdate() {
+    {
+        // The batch is emptied at the end of every dispatch, so moving the queue into it is a swap
+        // of the two reused lists.
+        std::lock_guard lock(mEventLock);
+        mProgressEventLst.swap(mEventLst);
+    }
+    try {
+        for (size_t m = 0; m < mProgressEventLst.size(); ++m) {
+            const EventMsg& msg = mProgressEventLst[m];
+            CallListeners(msg.mMsgId, msg.mArgs);
+        }
+    } catch (const std::exception& e) {
+        engine::Debug::LogError("notify e=" + engine::CurrentStackTrace() + " error=" + e.what());
+    } catch (...) {
+        engine::Debug::LogError("notify e=" + engine::CurrentStackTrace() + " error=unknown exception");
+    }
+    mProgressEventLst.clear();
+}
+
+void NotifyMgr::onDestroy() {
+    Log::d("NotifyMgr onDestroy");
+    for (auto& [id, list] : mEventDict)
+        for (Listener& l : list) Retire(l);
+    mEventDict.clear();
+    ++mDictGeneration;
+    SingletonScriptBehaviour<NotifyMgr>::onDestroy();
+}
