@@ -6,6 +6,9 @@
 #include <iostream>
 #include <string>
 
+#include "Core/Component/ObjectMgr.h"
+#include "Core/Const/GameEvent.h"
+#include "Core/Notify/NotifyMgr.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -14,29 +17,38 @@
 
 namespace {
 
-// Reports the frame loop once a second so that a run shows what the engine is doing.
-class FrameReporter : public engine::MonoBehaviour {
+// The launch scene's stand-in until the launch component exists: a main-loop object with
+// ObjectMgr, a once-a-second timer that reports the frame loop, and an event-bus round trip.
+class LaunchProbe : public engine::MonoBehaviour {
 public:
-    void Start() override { engine::Debug::Log("launch scene started"); }
-    void Update() override {
-        mSinceReport += engine::Time::unscaledDeltaTime();
-        ++mFrames;
-        if (mSinceReport >= 1.0f) {
-            engine::Debug::Log("frame " + std::to_string(engine::Time::frameCount()) + ": " + std::to_string(mFrames) +
-                               " frames in the last second, game time " + std::to_string(engine::Time::time()) + " s");
-            mSinceReport = 0;
-            mFrames = 0;
-        }
+    void Start() override {
+        engine::Debug::Log("launch scene started");
+        auto self = engine::RefTo(this);
+        NotifyMgr::GetInstance()->OnMsg(
+            GameEvent::ApplicationPause,
+            [self](const engine::Args& args) {
+                if (self) engine::Debug::Log(std::string("ApplicationPause received: ") + engine::ToText(args.at(0)));
+            },
+            Receiver(this));
+        mTimer = std::make_shared<TimerEvent>(1.0f, [self] {
+            if (!self) return;
+            engine::Debug::Log("timer: frame " + std::to_string(engine::Time::frameCount()) + ", game time " +
+                               std::to_string(engine::Time::time()) + " s");
+        });
+        ObjectMgr::GetInstance()->AddEvent(mTimer);
+        // What the device sends when the app goes to the background and comes back.
+        engine::Engine::SendApplicationPause(true);
+        engine::Engine::SendApplicationPause(false);
     }
 
 private:
-    float mSinceReport = 0;
-    int mFrames = 0;
+    std::shared_ptr<TimerEvent> mTimer;
 };
 
 void BuildLaunchScene() {
-    auto loop = engine::GameObject::Create("MainLoop");
-    loop->AddComponent<FrameReporter>();
+    auto main = engine::GameObject::Create("ObjectMgr");
+    main->AddComponent<ObjectMgr>();
+    engine::GameObject::Create("LaunchApp")->AddComponent<LaunchProbe>();
 }
 
 }  // namespace
