@@ -59,6 +59,8 @@ class AssetBundle final : public Object {
 public:
     static Ref<AssetBundle> LoadFromFile(const std::string& path);
     static Ref<AssetBundle> LoadFromMemory(std::span<const uint8_t> bytes);
+    // The same, taking over the caller's buffer instead of copying it.
+    static Ref<AssetBundle> LoadFromMemory(std::vector<uint8_t>&& bytes);
     static std::vector<Ref<AssetBundle>> GetAllLoadedAssetBundles();
     // How many bundle files LoadFromFile has opened since the process started (diagnostics for
     // tests and benchmarks; any thread).

@@ -134,12 +134,16 @@ Ref<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
 }
 
 Ref<AssetBundle> AssetBundle::LoadFromMemory(std::span<const uint8_t> bytes) {
+    return LoadFromMemory(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+Ref<AssetBundle> AssetBundle::LoadFromMemory(std::vector<uint8_t>&& bytes) {
     std::string error;
     if (bytes.size() > 0xFFFFFFFFull) {
         Debug::LogError("AssetBundle.LoadFromMemory: the data is larger than the format allows");
         return nullptr;
     }
-    auto parsed = bundles::Parse(std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
+    auto parsed = bundles::Parse(std::move(bytes), error);
     if (!parsed) {
         Debug::LogError("AssetBundle.LoadFromMemory: the data is not a valid asset bundle: " + error);
         return nullptr;
