@@ -99,6 +99,13 @@ struct EngineState {
     int targetFrameRate = -1;
     bool quitRequested = false;
     std::vector<std::string> openedUrls;
+    // Screen state, taken from the launch options at first use (Screen.cpp).
+    struct ScreenState {
+        bool initialized = false;
+        int width = 0, height = 0;
+        bool fullScreen = true;
+        int sleepTimeout = -2;  // SleepTimeout::SystemSetting
+    } screen;
 };
 
 // Null before Initialize and after Shutdown.

@@ -9,6 +9,5 @@ std::string CryptoSettings::HeaderKey() { return DeploymentSettings::Require("he
 std::string CryptoSettings::RsaPublicKeyBlob() { return DeploymentSettings::Require("rsa_public_key_blob"); }
 std::string CryptoSettings::RsaPrivateKeyBlob() { return DeploymentSettings::Require("rsa_private_key_blob"); }
 std::string CryptoSettings::RsaXmlPublicKey() { return DeploymentSettings::Require("rsa_xml_public_key"); }
-std::string CryptoSettings::ServerCenterSecret() { return DeploymentSettings::Require("server_center_secret"); }
 
 }  // namespace Util

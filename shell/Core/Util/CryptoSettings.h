@@ -19,8 +19,6 @@ public:
     static std::string RsaPrivateKeyBlob();
     // RSAKeyValue XML text: the default public key of RSAUtils.GetMd5RSAEncrypt.
     static std::string RsaXmlPublicKey();
-    // The application secret (32 lower-case hex digits; its UTF-8 text is the HMAC key).
-    static std::string ServerCenterSecret();
 };
 
 }  // namespace Util

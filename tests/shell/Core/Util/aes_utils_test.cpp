@@ -295,7 +295,6 @@ TEST_F(AESUtilsTest, SettingsAreReadUnderTheirDocumentedKeys) {
         {"rsa_public_key_blob", Util::CryptoSettings::RsaPublicKeyBlob},
         {"rsa_private_key_blob", Util::CryptoSettings::RsaPrivateKeyBlob},
         {"rsa_xml_public_key", Util::CryptoSettings::RsaXmlPublicKey},
-        {"server_center_secret", Util::CryptoSettings::ServerCenterSecret},
     };
     for (const auto& [key, read] : accessors) {
         DeploymentSettings::Set(key, std::string("value of ") + key);

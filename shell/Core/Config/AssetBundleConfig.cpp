@@ -1,0 +1,79 @@
+#include "Core/Config/AssetBundleConfig.h"
+
+#include "Core/Config/ResConfig.h"
+#include "engine/Application.h"
+
+namespace {
+
+// The folder above a trailing "Assets/". A path shorter than that gives the empty text rather
+// than failing the whole configuration.
+std::string DropLast7(const std::string& path) { return path.size() >= 7 ? path.substr(0, path.size() - 7) : std::string(); }
+
+}  // namespace
+
+struct AssetBundleConfig::State {
+    std::string Application_Path = engine::Application::dataPath() + "/";
+    std::string RESOUCES_PATH = Application_Path + "Resources/";
+    std::string Project_Path = DropLast7(Application_Path);
+    std::string ASSET_FILENAME = "AssetBundle";
+    std::string Asset_Path = "Assets/";
+    std::string SUFFIX = ".ab";
+    std::string AssetConfig = Application_Path + "../AssetBundleConfig/AssetConfig.txt";
+    std::string AssetMd5Config = "Md5Config.txt";
+    std::string AssetCdnMd5Config = "CdnMd5Config.txt";
+    std::string FirstPkgPathKey = "firstpkg";
+    std::string GeneratedKey = "generated";
+    std::string dllKey = "funcdll";
+    std::string BackCdnPath = "cdnextra";
+    std::string BackCdnPath1 = "cdnextraone";
+    std::string BackCdnPath2 = "cdnextratwo";
+    std::string BackCdnPath3 = "cdnextrathree";
+    std::string BackCdnPath4 = "cdnextrafour";
+    std::string BackCdnPath5 = "cdnextrafive";
+    int MaxBackLoadState = 2;
+    std::optional<std::string> _sAssetPath;
+};
+
+AssetBundleConfig::State* AssetBundleConfig::sState = nullptr;
+bool AssetBundleConfig::sStale = false;
+
+AssetBundleConfig::State& AssetBundleConfig::TheState() {
+    if (!sState) {
+        sState = new State();
+    } else if (sStale) {
+        *sState = State();  // in place: references handed out earlier stay valid
+    }
+    sStale = false;
+    return *sState;
+}
+
+void AssetBundleConfig::Reset() { sStale = true; }
+
+const std::string& AssetBundleConfig::AssetBundle_PATH() {
+    auto& path = TheState()._sAssetPath;
+    if (!path) path = ResConfig::externalResDir();
+    return *path;
+}
+
+#define ABCONFIG_FIELD(name) \
+    decltype(AssetBundleConfig::State::name)& AssetBundleConfig::name() { return TheState().name; }
+ABCONFIG_FIELD(Application_Path)
+ABCONFIG_FIELD(RESOUCES_PATH)
+ABCONFIG_FIELD(Project_Path)
+ABCONFIG_FIELD(ASSET_FILENAME)
+ABCONFIG_FIELD(Asset_Path)
+ABCONFIG_FIELD(SUFFIX)
+ABCONFIG_FIELD(AssetConfig)
+ABCONFIG_FIELD(AssetMd5Config)
+ABCONFIG_FIELD(AssetCdnMd5Config)
+ABCONFIG_FIELD(FirstPkgPathKey)
+ABCONFIG_FIELD(GeneratedKey)
+ABCONFIG_FIELD(dllKey)
+ABCONFIG_FIELD(BackCdnPath)
+ABCONFIG_FIELD(BackCdnPath1)
+ABCONFIG_FIELD(BackCdnPath2)
+ABCONFIG_FIELD(BackCdnPath3)
+ABCONFIG_FIELD(BackCdnPath4)
+ABCONFIG_FIELD(BackCdnPath5)
+ABCONFIG_FIELD(MaxBackLoadState)
+#undef ABCONFIG_FIELD

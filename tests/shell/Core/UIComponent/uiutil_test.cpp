@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "Core/UIComponent/UIUtil.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+using UIUtilTest = testsupport::EngineTest;
+class Marker : public MonoBehaviour {};
+class Other : public MonoBehaviour {};
+}  // namespace
+
+TEST_F(UIUtilTest, FindsOnSelfOrNearestAncestor) {
+    auto root = GameObject::Create("root");
+    auto middle = GameObject::Create("middle");
+    auto leaf = GameObject::Create("leaf");
+    middle->transform()->SetParent(root->transform());
+    leaf->transform()->SetParent(middle->transform());
+    auto rootMarker = root->AddComponent<Marker>();
+
+    EXPECT_EQ(UIUtil::FindCommponentInParent<Marker>(leaf->transform()), rootMarker);
+    auto middleMarker = middle->AddComponent<Marker>();
+    EXPECT_EQ(UIUtil::FindCommponentInParent<Marker>(leaf->transform()), middleMarker);
+    auto leafMarker = leaf->AddComponent<Marker>();
+    EXPECT_EQ(UIUtil::FindCommponentInParent<Marker>(leaf->transform()), leafMarker);
+    EXPECT_FALSE(UIUtil::FindCommponentInParent<Other>(leaf->transform()));
+    EXPECT_FALSE(UIUtil::FindCommponentInParent<Marker>(nullptr));
+}
