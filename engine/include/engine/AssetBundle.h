@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <span>
 #include <string>
@@ -102,6 +103,8 @@ private:
 
     std::unique_ptr<bundles::ParsedBundle> mParsed;
     std::vector<Ref<Object>> mLoaded;  // per entry, created on first load
+    // Place in the list of loaded bundles, so that Unload takes it out in constant time.
+    std::list<std::shared_ptr<AssetBundle>>::iterator mLoadedPosition;
 };
 
 }  // namespace engine

@@ -28,8 +28,8 @@ std::atomic<uint64_t> gFileLoads{0};
 
 // Loaded bundles, in load order. Bundles stay loaded until Unload, as the engine's do, so the
 // list holds them strongly. Never destroyed, so that bundle destructors at exit stay safe.
-std::vector<std::shared_ptr<AssetBundle>>& Loaded() {
-    static auto* loaded = new std::vector<std::shared_ptr<AssetBundle>>();
+std::list<std::shared_ptr<AssetBundle>>& Loaded() {
+    static auto* loaded = new std::list<std::shared_ptr<AssetBundle>>();
     return *loaded;
 }
 
@@ -103,10 +103,13 @@ struct BundleAccess {
 AssetBundle::AssetBundle(Passkey, std::unique_ptr<bundles::ParsedBundle> parsed)
     : Object(parsed->name), mParsed(std::move(parsed)) {
     mLoaded.resize(mParsed->entries.size());
+    auto& index = mParsed->byLowerName;
+    index.reserve(mParsed->entries.size());
     for (uint32_t i = 0; i < mParsed->entries.size(); ++i) {
         const auto& e = mParsed->entries[i];
-        if (e.type != bundles::kScene) mParsed->byLowerName[LowerAscii(e.name)].push_back(i);
+        if (e.type != bundles::kScene) index.emplace_back(LowerAscii(e.name), i);
     }
+    std::sort(index.begin(), index.end());
 }
 
 AssetBundle::~AssetBundle() = default;
@@ -114,6 +117,7 @@ AssetBundle::~AssetBundle() = default;
 Ref<AssetBundle> AssetBundle::Adopt(std::unique_ptr<bundles::ParsedBundle> parsed) {
     auto bundle = std::make_shared<AssetBundle>(Passkey{}, std::move(parsed));
     Loaded().push_back(bundle);
+    bundle->mLoadedPosition = std::prev(Loaded().end());
     return Ref<AssetBundle>(bundle);
 }
 
@@ -199,15 +203,27 @@ Ref<Object> AssetBundle::LoadEntry(size_t index) {
     return mLoaded[index];
 }
 
+namespace {
+// The run of index entries whose lower-cased name is `lower`.
+std::pair<std::vector<std::pair<std::string, uint32_t>>::const_iterator,
+          std::vector<std::pair<std::string, uint32_t>>::const_iterator>
+NameRun(const std::vector<std::pair<std::string, uint32_t>>& index, const std::string& lower) {
+    auto first = std::lower_bound(index.begin(), index.end(), lower,
+                                  [](const auto& item, const std::string& key) { return item.first < key; });
+    auto last = first;
+    while (last != index.end() && last->first == lower) ++last;
+    return {first, last};
+}
+}  // namespace
+
 Ref<Object> AssetBundle::Find(std::string_view name, const Type* type) {
     ThrowIfDestroyed();
-    auto it = mParsed->byLowerName.find(LowerAscii(name));
-    if (it == mParsed->byLowerName.end()) return nullptr;
+    const auto [first, last] = NameRun(mParsed->byLowerName, LowerAscii(name));
     // Exact spelling first, then any letter case.
     for (int pass = 0; pass < 2; ++pass) {
-        for (uint32_t index : it->second) {
-            if (pass == 0 && mParsed->entries[index].name != name) continue;
-            Ref<Object> obj = LoadEntry(index);
+        for (auto it = first; it != last; ++it) {
+            if (pass == 0 && mParsed->entries[it->second].name != name) continue;
+            Ref<Object> obj = LoadEntry(it->second);
             if (obj && (!type || type->IsInstanceOfType(*obj))) return obj;
         }
     }
@@ -254,7 +270,8 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string_view
 
 bool AssetBundle::Contains(std::string_view name) const {
     ThrowIfDestroyed();
-    return mParsed->byLowerName.count(LowerAscii(name)) != 0;
+    const auto [first, last] = NameRun(mParsed->byLowerName, LowerAscii(name));
+    return first != last;
 }
 
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
@@ -289,8 +306,7 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     if (unloadAllLoadedObjects)
         for (const auto& obj : loaded)
             if (obj) DestroyImmediate(obj);
-    auto& list = Loaded();
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& b) { return b.get() == this; }), list.end());
+    Loaded().erase(mLoadedPosition);
 }
 
 namespace internal {
@@ -308,7 +324,7 @@ bool ResolveBundleScene(std::string_view scenePath, std::string& builderName) {
 }
 
 void UnloadAllBundles() {
-    auto all = Loaded();  // Unload edits the list
+    const std::vector<std::shared_ptr<AssetBundle>> all(Loaded().begin(), Loaded().end());  // Unload edits the list
     for (const auto& b : all)
         if (!b->IsDestroyed()) b->Unload(true);
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -52,8 +52,9 @@ struct ParsedBundle {
     std::vector<uint8_t> data;  // the whole bundle
     std::string name;
     std::vector<ParsedEntry> entries;
-    // Asset entries (scenes excluded) by ASCII-lower-cased name, in table order.
-    std::unordered_map<std::string, std::vector<uint32_t>> byLowerName;
+    // Asset entries (scenes excluded) as (ASCII-lower-cased name, entry index), sorted by name
+    // and then by index, so that equal names keep table order.
+    std::vector<std::pair<std::string, uint32_t>> byLowerName;
 };
 
 // Checks and decodes a bundle. On failure returns null and sets error to a short reason
