@@ -12,6 +12,7 @@
 #include "engine/Exceptions.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
+#include "net/Network.h"
 
 namespace engine {
 
@@ -70,6 +71,7 @@ void Engine::Shutdown() {
     if (!st) return;
     PlayerLoop::SendQuit();
     PlayerLoop::DestroyEverything();
+    net::Shutdown();  // stops every exchange; nothing calls back after this
     internal::UnloadAllBundles();
     internal::SavePrefsIfLoaded();
     internal::ResetPrefs();

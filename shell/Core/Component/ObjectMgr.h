@@ -48,6 +48,11 @@ public:
     // that finds its flag set. A null request is an ArgumentNullException.
     void AddSystemRequest(std::shared_ptr<PumpedRequest> request);
 
+    // The one-time activity report (ObjectMgrActivity.cpp): posts an "activity" event report
+    // unless the stored setting "Activity" exists; a reply {"code":1000} stores it. Each call
+    // before that sends one report. Called by the game logic, never by the shell.
+    void sendActivityEvent();
+
     size_t RunningTimerCount() const noexcept { return mRunning.size(); }
     size_t PendingRequestCount() const noexcept { return mRequestLst.size(); }
 

@@ -1,0 +1,68 @@
+// The engine's network thread: one libcurl multi handle driven by one thread, shared by the
+// class library's HTTP client and the engine's web request. Transfers are started and cancelled
+// from any thread; their completion runs on the network thread (callers post it onward).
+//
+// Connection groups: a transfer may name a group (scheme://host:port) whose limit bounds how
+// many of its transfers run at once; the others wait in order. Waiting does not count towards a
+// transfer's time-outs, which start when it is handed to libcurl.
+//
+// Shutdown (called by Engine::Shutdown) cancels everything and joins the thread; no completion
+// runs after it returns. A later start brings the thread up again.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/HttpClient.h"
+
+namespace engine::net {
+
+struct TransferSpec {
+    std::string url;
+    std::string method = "GET";
+    std::vector<std::string> headerLines;  // "Name: value", or "Name:" to keep libcurl from sending it
+    std::optional<std::vector<uint8_t>> body;
+    long headerTimeoutMs = 0;  // connecting plus the final response's headers; 0: none
+    long totalTimeoutMs = 0;   // the whole exchange; 0: none
+    int maxRedirects = 50;
+    bool forbidReuse = false;
+    long bufferSize = 64 * 1024;
+    std::string group;  // empty: no connection limit
+    // Decides each server certificate (the default validation's findings are in the context);
+    // empty: the default validation decides. Runs on the network thread.
+    std::function<bool(const ServerCertificateContext&)> verifier;
+    // Non-empty: the transfer reads this local file instead of using the network.
+    std::string localFile;
+};
+
+struct TransferOutcome {
+    int curlCode = 0;          // CURLcode; 0 on success
+    std::string message;       // the failure's text
+    bool timedOut = false;
+    bool certificateRefused = false;
+    bool localFileMissing = false;
+    bool outOfMemory = false;
+    long status = 0;
+    std::string effectiveUrl;
+    HttpHeaders headers;
+    std::vector<uint8_t> body;
+};
+
+using TransferDone = std::function<void(TransferOutcome&)>;
+
+// Returns an id for CancelTransfer. `done` runs once on the network thread, unless cancelled.
+uint64_t StartTransfer(TransferSpec spec, TransferDone done);
+void CancelTransfer(uint64_t id);
+void Shutdown();
+
+// Connection-group limits (any thread).
+void SetDefaultGroupLimit(int limit);
+int DefaultGroupLimit();
+int GroupLimit(const std::string& group);
+void SetGroupLimit(const std::string& group, int limit);
+
+}  // namespace engine::net
