@@ -7,6 +7,7 @@
 
 #include "EngineState.h"
 #include "PlayerLoop.h"
+#include "bundles/BundleScenes.h"
 #include "engine/Console.h"
 #include "engine/Exceptions.h"
 #include "engine/MainThread.h"
@@ -71,6 +72,7 @@ void Engine::Shutdown() {
     PlayerLoop::SendQuit();
     PlayerLoop::DestroyEverything();
     net::Shutdown();  // stops every exchange; nothing calls back after this
+    internal::UnloadAllBundles();
     internal::SavePrefsIfLoaded();
     internal::ResetPrefs();
     internal::ClearMainThreadQueue();

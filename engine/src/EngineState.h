@@ -70,6 +70,7 @@ struct PendingSceneLoad {
     std::string key;
     LoadSceneMode mode;
     std::shared_ptr<AsyncOperation> operation;  // null for LoadScene
+    std::string bundleScenePath;                // set when the load came through a bundle's scene path
 };
 
 struct SceneEntry {

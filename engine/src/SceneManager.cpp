@@ -4,6 +4,7 @@
 
 #include "EngineState.h"
 #include "PlayerLoop.h"
+#include "bundles/BundleScenes.h"
 #include "engine/Console.h"
 
 namespace engine {
@@ -42,6 +43,23 @@ const SceneEntry* FindEntry(const std::string& key) {
     return nullptr;
 }
 
+// Resolves a load request: a registered name or path, or the scene path of a loaded bundle,
+// which maps to the registered builder it names. Bundle scenes are resolved when the load is
+// asked for, so that unloading the bundle afterwards does not cancel it.
+bool Resolve(const std::string& key, PendingSceneLoad& load) {
+    if (FindEntry(key)) {
+        load.key = key;
+        return true;
+    }
+    std::string builder;
+    if (ResolveBundleScene(key, builder) && FindEntry(builder)) {
+        load.key = builder;
+        load.bundleScenePath = key;
+        return true;
+    }
+    return false;
+}
+
 void ReportUnknown(const std::string& key) {
     Debug::LogError("Scene '" + key +
                     "' couldn't be loaded because it has not been added to the build settings or the AssetBundle has "
@@ -69,8 +87,8 @@ void CarryOut(const PendingSceneLoad& load) {
     }
     auto scene = std::make_unique<SceneData>();
     scene->handle = st.nextSceneHandle++;
-    scene->name = copy.name;
-    scene->path = copy.path;
+    scene->name = load.bundleScenePath.empty() ? copy.name : BundleSceneName(load.bundleScenePath);
+    scene->path = load.bundleScenePath.empty() ? copy.path : load.bundleScenePath;
     SceneData* raw = scene.get();
     st.scenes.push_back(std::move(scene));
     if (load.mode == LoadSceneMode::Single || st.activeScene == 0) st.activeScene = raw->handle;
@@ -128,23 +146,29 @@ void SceneManager::UnregisterScene(const std::string& nameOrPath) {
               reg.end());
 }
 
-bool SceneManager::HasScene(const std::string& nameOrPath) { return internal::FindEntry(nameOrPath) != nullptr; }
+bool SceneManager::HasScene(const std::string& nameOrPath) {
+    internal::PendingSceneLoad probe{};
+    return internal::Resolve(nameOrPath, probe);
+}
 
 void SceneManager::LoadScene(const std::string& nameOrPath, LoadSceneMode mode) {
-    if (!HasScene(nameOrPath)) {
+    internal::PendingSceneLoad load{{}, mode, nullptr, {}};
+    if (!internal::Resolve(nameOrPath, load)) {
         internal::ReportUnknown(nameOrPath);
         return;
     }
-    internal::RequireState().pendingLoads.push_back({nameOrPath, mode, nullptr});
+    internal::RequireState().pendingLoads.push_back(std::move(load));
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& nameOrPath, LoadSceneMode mode) {
-    if (!HasScene(nameOrPath)) {
+    internal::PendingSceneLoad load{{}, mode, nullptr, {}};
+    if (!internal::Resolve(nameOrPath, load)) {
         internal::ReportUnknown(nameOrPath);
         return nullptr;
     }
-    auto op = std::make_shared<AsyncOperation>();
-    internal::RequireState().pendingLoads.push_back({nameOrPath, mode, op});
+    load.operation = std::make_shared<AsyncOperation>();
+    auto op = load.operation;
+    internal::RequireState().pendingLoads.push_back(std::move(load));
     return op;
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/BinaryIO.h"
@@ -62,4 +63,10 @@ public:
     // The whole text of a file (UTF-8, a leading mark dropped). A missing file is an
     // engine::FileNotFoundException.
     static std::string loadMapConfig(const std::string& fileName);
+
+    // The text of the configuration table "Assets/Generated/Configs/<fileName>.proto.txt" in the
+    // encrypted bundle "generated/configs" (BundleMgr::LoadText, which keeps the bundle cached);
+    // none when the decrypted file is no bundle or holds no such table. Errors of reading or
+    // decrypting the bundle file (a missing file among them) reach the caller. Main thread.
+    static std::optional<std::string> loadProtoConfig(const std::string& fileName);
 };

@@ -22,6 +22,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Object.h"
+
+namespace engine {
+class AssetBundle;
+}
+
 namespace Util {
 
 class AESUtils {
@@ -69,6 +75,9 @@ public:
     // (engine::DirectoryNotFoundException when its folder is missing); no read access or a
     // folder: engine::UnauthorizedAccessException; other read faults: engine::IOException.
     static std::vector<uint8_t> AESDecryptAbBytes(const std::string& path);
+    // AESDecryptAbBytes, then the engine's load of a bundle from the plaintext: null (with the
+    // engine's one console error) when the plaintext is no bundle. Main thread.
+    static engine::Ref<engine::AssetBundle> AESDecryptAb(const std::string& path);
 
 private:
     friend struct AESUtilsTestAccess;

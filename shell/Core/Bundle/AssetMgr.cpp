@@ -1,0 +1,168 @@
+#include "Core/Bundle/AssetMgr.h"
+
+#include <algorithm>
+
+#include "Core/Config/AssetBundleConfig.h"
+#include "Core/Util/AESUtils.h"
+
+namespace {
+
+// Every instance ever made stays allocated, so a pointer read just before DoDestroyInstance
+// stays valid; a later GetInstance makes a fresh one.
+std::vector<std::unique_ptr<AssetMgr>>& Retired() {
+    static auto* retired = new std::vector<std::unique_ptr<AssetMgr>>();
+    return *retired;
+}
+
+constexpr const char* kManifestAsset = "AssetBundleManifest";
+
+}  // namespace
+
+AssetMgr* AssetMgr::GetInstance() {
+    if (AssetMgr* instance = sInstance.load(std::memory_order_acquire)) return instance;
+    std::lock_guard lock(sysLock);
+    AssetMgr* instance = sInstance.load(std::memory_order_acquire);
+    if (!instance) {
+        std::unique_ptr<AssetMgr> made(new AssetMgr());
+        instance = made.get();
+        Retired().push_back(std::move(made));
+        sInstance.store(instance, std::memory_order_release);
+        instance->onCreate();
+    }
+    return instance;
+}
+
+void AssetMgr::DoDestroyInstance() {
+    std::lock_guard lock(sysLock);
+    AssetMgr* instance = sInstance.load(std::memory_order_acquire);
+    if (!instance) return;
+    instance->OnDestory();
+    sInstance.store(nullptr, std::memory_order_release);
+}
+
+const std::string& AssetMgr::FilePath(const std::string& name) {
+    mSb.clear();
+    mSb += AssetBundleConfig::AssetBundle_PATH();
+    mSb += name;
+    return mSb;
+}
+
+std::shared_ptr<AssetBundleExt> AssetMgr::FindCached(const std::string& abPath) const {
+    auto it = mAssetBundleDict.find(abPath);
+    return it == mAssetBundleDict.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<AssetBundleExt> AssetMgr::LoadAssetBundle(const std::string& abPath) {
+    if (auto hit = FindCached(abPath)) return hit;
+    return loadAb(abPath, std::string());
+}
+
+std::shared_ptr<AssetBundleExt> AssetMgr::LoadVideoBundle(const std::string& abPath) {
+    if (auto hit = FindCached(abPath)) return hit;
+    return loadVideoAb(abPath);
+}
+
+std::shared_ptr<AssetBundleExt> AssetMgr::getMemoryBundle(const std::string& abPath) {
+    if (auto hit = FindCached(abPath)) return hit;
+    engine::Ref<engine::AssetBundle> bundle = Util::AESUtils::AESDecryptAb(FilePath(abPath));
+    auto entry = std::make_shared<AssetBundleExt>(std::move(bundle), abPath);
+    mAssetBundleDict[abPath] = entry;
+    return entry;
+}
+
+bool AssetMgr::LoadManifest() {
+    if (mManifest) return true;
+    mManifestBundle = engine::AssetBundle::LoadFromFile(FilePath(AssetBundleConfig::ASSET_FILENAME()));
+    if (mManifestBundle) {
+        mManifest = mManifestBundle->LoadAsset<engine::AssetBundleManifest>(kManifestAsset);
+        if (!mManifest) {
+            // A manifest bundle without its manifest is let go at once, so that the next try
+            // reads the file afresh instead of leaving this copy loaded.
+            mManifestBundle->Unload(true);
+            mManifestBundle.reset();
+        }
+    }
+    return static_cast<bool>(mManifest);
+}
+
+std::shared_ptr<AssetBundleExt> AssetMgr::loadAb(const std::string& abPath, const std::string& parentPath) {
+    if (auto hit = FindCached(abPath)) {
+        hit->Hold();
+        return hit;
+    }
+    if (!LoadManifest()) return nullptr;
+    // A bundle still being loaded further up this load closes a cycle: it is loaded (and
+    // counted) by its own outer step, so it is not entered again.
+    if (std::find(mLoading.begin(), mLoading.end(), abPath) != mLoading.end()) return nullptr;
+
+    // A copy, which the entry keeps: the list must not change under the loop whatever a
+    // dependency load does.
+    std::vector<std::string> depends = mManifest->GetAllDependencies(abPath);
+    mLoading.push_back(abPath);
+    struct PopOnExit {
+        std::vector<std::string>& loading;
+        ~PopOnExit() { loading.pop_back(); }
+    } pop{mLoading};
+    for (const std::string& dep : depends) {
+        if (!parentPath.empty() && dep == parentPath) continue;
+        loadAb(dep, abPath);
+    }
+
+    engine::Ref<engine::AssetBundle> bundle = engine::AssetBundle::LoadFromFile(FilePath(abPath));
+    if (!bundle) return nullptr;
+    auto entry = std::make_shared<AssetBundleExt>(std::move(bundle), abPath, std::move(depends));
+    mAssetBundleDict[abPath] = entry;
+    return entry;
+}
+
+std::shared_ptr<AssetBundleExt> AssetMgr::loadVideoAb(const std::string& abPath) {
+    engine::Ref<engine::AssetBundle> bundle = engine::AssetBundle::LoadFromFile(FilePath(abPath));
+    if (!bundle) return nullptr;
+    auto entry = std::make_shared<AssetBundleExt>(std::move(bundle), abPath);
+    mAssetBundleDict[abPath] = entry;
+    return entry;
+}
+
+void AssetMgr::RemoveBundle(const std::string& abPath) {
+    auto entry = FindCached(abPath);
+    if (!entry) return;
+    entry->unHold();
+    mAssetBundleDict.erase(abPath);
+    entry->ReleaseBundle();
+    for (const std::string& dep : entry->mDepends) removeDependBundles(dep);
+}
+
+void AssetMgr::UnLoadBundle(const std::string& abPath) {
+    auto entry = FindCached(abPath);
+    if (!entry) return;
+    entry->unHold();
+    mAssetBundleDict.erase(abPath);
+    entry->UnLoadBundle();
+    for (const std::string& dep : entry->mDepends) removeDependBundles(dep);
+}
+
+void AssetMgr::removeDependBundles(const std::string& bundleName) {
+    auto entry = FindCached(bundleName);
+    if (!entry) return;
+    entry->unHold();
+    if (entry->ReferCount() > 0) return;
+    mAssetBundleDict.erase(bundleName);
+    entry->UnLoadBundle();
+    for (const std::string& dep : entry->mDepends) removeDependBundles(dep);
+}
+
+void AssetMgr::UnLoadBundle(const std::shared_ptr<AssetBundleExt>& bundle) {
+    std::shared_ptr<AssetBundleExt> keep = bundle;  // the argument may be the map's own reference
+    if (!keep || keep->abPath.empty()) return;
+    mAssetBundleDict.erase(keep->abPath);
+    keep->UnLoadBundle();
+}
+
+void AssetMgr::Clear() {
+    auto entries = std::move(mAssetBundleDict);
+    mAssetBundleDict.clear();
+    for (auto& [path, entry] : entries) entry->ReleaseBundle();
+    if (mManifestBundle) mManifestBundle->Unload(true);
+    mManifestBundle.reset();
+    mManifest.reset();
+}

@@ -1,0 +1,93 @@
+// The bundle cache: the one place where asset bundles are loaded from the writable bundle root
+// (AssetBundleConfig::AssetBundle_PATH) and released again. One entry per bundle path; before a
+// bundle it loads every bundle the manifest bundle ("AssetBundle") lists as its dependency, and
+// it counts references so that a dependency goes when the last bundle that brought it in is
+// released. Bundles stored encrypted are decrypted whole and loaded from memory
+// (getMemoryBundle). Used by BundleMgr, InternalAssetBundleImp and the game logic.
+//
+// Main thread only: every operation drives the engine's bundle loading. The instance lock
+// guards only the creation and destruction of the instance. Writes no log lines: a missing
+// bundle is a none result (the engine's own load error aside).
+//
+// Counting: a hit through the public getters never changes a count; a reference is added only
+// when a cached bundle is reached again as a dependency of a bundle being loaded. For X -> {Y, Z}
+// and Y -> {Z}, loading X leaves X 1, Y 1, Z 2, and RemoveBundle(X) empties the cache again.
+//
+// Cycles: a dependency equal to the bundle that is loading it is skipped (the parent rule), and
+// so is any dependency that is itself still being loaded further up the same load (a longer
+// cycle), so every bundle of a cycle is loaded once and the recursion ends.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Core/Bundle/AssetBundleExt.h"
+#include "engine/AssetBundle.h"
+#include "engine/AssetBundleManifest.h"
+
+class AssetMgr {
+public:
+    static AssetMgr* GetInstance();
+    static AssetMgr* TryGetInstance() { return sInstance.load(std::memory_order_acquire); }
+    static void DoDestroyInstance();
+
+    virtual ~AssetMgr() = default;
+    AssetMgr(const AssetMgr&) = delete;
+    AssetMgr& operator=(const AssetMgr&) = delete;
+
+    // Does nothing; start-up calls it right after GetInstance.
+    void initData() {}
+
+    // A cached entry unchanged (count included); otherwise a load with dependencies. None when
+    // the manifest or the bundle cannot be loaded.
+    std::shared_ptr<AssetBundleExt> LoadAssetBundle(const std::string& abPath);
+    std::shared_ptr<AssetBundleExt> getBundle(const std::string& abPath) { return LoadAssetBundle(abPath); }
+    // A cached entry unchanged; otherwise a load without dependencies.
+    std::shared_ptr<AssetBundleExt> LoadVideoBundle(const std::string& abPath);
+    // A cached entry unchanged; otherwise the whole-file decrypt and a load from memory, without
+    // dependencies. The entry is cached even when the decrypted bytes are no bundle; errors of
+    // reading or decrypting the file reach the caller and cache nothing.
+    std::shared_ptr<AssetBundleExt> getMemoryBundle(const std::string& abPath);
+
+    // Removes the entry whatever its count, destroying the objects loaded from it, then releases
+    // one reference of each of its dependencies. Nothing when the path is not cached.
+    void RemoveBundle(const std::string& abPath);
+    // The same, keeping the objects already loaded from the entry.
+    void UnLoadBundle(const std::string& abPath);
+    // Unloads that entry alone (objects kept), without looking at counts; its dependencies stay
+    // cached. Nothing for an entry already released.
+    void UnLoadBundle(const std::shared_ptr<AssetBundleExt>& bundle);
+    // Releases every entry (objects destroyed) and forgets the manifest, so that the next load
+    // with dependencies reads the manifest bundle again.
+    void Clear();
+
+    // Diagnostics for tests and tools: the cached entry of a path (none when not cached) and the
+    // number of entries. They never load anything.
+    std::shared_ptr<AssetBundleExt> FindCached(const std::string& abPath) const;
+    size_t CachedCount() const noexcept { return mAssetBundleDict.size(); }
+
+protected:
+    AssetMgr() = default;
+    virtual void onCreate() {}
+    virtual void OnDestory() {}
+
+private:
+    static inline std::atomic<AssetMgr*> sInstance{nullptr};
+    static inline std::mutex sysLock;
+
+    std::shared_ptr<AssetBundleExt> loadAb(const std::string& abPath, const std::string& parentPath);
+    std::shared_ptr<AssetBundleExt> loadVideoAb(const std::string& abPath);
+    void removeDependBundles(const std::string& bundleName);
+    bool LoadManifest();
+    const std::string& FilePath(const std::string& name);
+
+    std::string mSb;  // reused to build file paths
+    engine::Ref<engine::AssetBundle> mManifestBundle;
+    engine::Ref<engine::AssetBundleManifest> mManifest;
+    std::unordered_map<std::string, std::shared_ptr<AssetBundleExt>> mAssetBundleDict;
+    std::vector<std::string> mLoading;  // bundle paths of the load with dependencies in progress, outermost first
+};

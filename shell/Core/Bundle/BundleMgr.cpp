@@ -1,0 +1,165 @@
+#include "Core/Bundle/BundleMgr.h"
+
+#include <cctype>
+#include <vector>
+
+#include "Core/Component/ObjectMgr.h"
+#include "Core/Config/AssetBundleConfig.h"
+#include "engine/SceneManager.h"
+
+namespace {
+
+std::vector<std::unique_ptr<BundleMgr>>& Retired() {
+    static auto* retired = new std::vector<std::unique_ptr<BundleMgr>>();
+    return *retired;
+}
+
+// The first scene path of the entry's live bundle, or none.
+std::optional<std::string> FirstScenePath(const std::shared_ptr<AssetBundleExt>& entry) {
+    if (!entry->mBundle) return std::nullopt;
+    std::vector<std::string> paths = entry->mBundle->GetAllScenePaths();
+    if (paths.empty()) return std::nullopt;
+    return std::move(paths.front());
+}
+
+engine::Routine WaitForSceneThenRelease(std::shared_ptr<engine::AsyncOperation> load,
+                                        std::shared_ptr<AssetBundleExt> entry, std::function<void()> callBack) {
+    while (!load->isDone()) co_await engine::NextFrame{};
+    co_await engine::NextFrame{};
+    co_await engine::NextFrame{};
+    load->SetAllowSceneActivation(true);
+    if (entry) AssetMgr::GetInstance()->UnLoadBundle(entry);
+    if (callBack) callBack();
+}
+
+}  // namespace
+
+BundleMgr* BundleMgr::GetInstance() {
+    if (BundleMgr* instance = sInstance.load(std::memory_order_acquire)) return instance;
+    std::lock_guard lock(sysLock);
+    BundleMgr* instance = sInstance.load(std::memory_order_acquire);
+    if (!instance) {
+        std::unique_ptr<BundleMgr> made(new BundleMgr());
+        instance = made.get();
+        Retired().push_back(std::move(made));
+        sInstance.store(instance, std::memory_order_release);
+        instance->onCreate();
+    }
+    return instance;
+}
+
+void BundleMgr::DoDestroyInstance() {
+    std::lock_guard lock(sysLock);
+    BundleMgr* instance = sInstance.load(std::memory_order_acquire);
+    if (!instance) return;
+    instance->OnDestory();
+    sInstance.store(nullptr, std::memory_order_release);
+}
+
+const std::string& BundleMgr::BundlePath(const std::string& bundleName) {
+    mSb.clear();
+    // Lower-casing is the invariant culture's, which for bundle names (ASCII paths) is ASCII's.
+    for (char c : bundleName) mSb.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    mSb += AssetBundleConfig::SUFFIX();
+    return mSb;
+}
+
+bool BundleMgr::PreLoadBundle(const std::string& bundleName) {
+    return AssetMgr::GetInstance()->LoadAssetBundle(BundlePath(bundleName)) != nullptr;
+}
+
+std::shared_ptr<AssetBundleExt> BundleMgr::LoadBundle(const std::string& bundleName) {
+    return AssetMgr::GetInstance()->LoadAssetBundle(BundlePath(bundleName));
+}
+
+engine::Ref<engine::Object> BundleMgr::LoadPrefab(const std::string& bundleName, const std::string& assetName) {
+    auto entry = AssetMgr::GetInstance()->getBundle(BundlePath(bundleName));
+    return entry ? entry->LoadAsset(assetName) : nullptr;
+}
+
+engine::Ref<engine::Sprite> BundleMgr::LoadSprite(const std::string& bundleName, const std::string& spriteName) {
+    return LoadAsset<engine::Sprite>(bundleName, spriteName);
+}
+
+engine::Ref<engine::AudioClip> BundleMgr::LoadAudioClip(const std::string& bundleName, const std::string& audioName) {
+    return LoadAsset<engine::AudioClip>(bundleName, audioName);
+}
+
+engine::Ref<engine::VideoClip> BundleMgr::LoadVideoClip(const std::string& bundleName, const std::string& videoName) {
+    auto entry = AssetMgr::GetInstance()->LoadVideoBundle(BundlePath(bundleName));
+    return entry ? entry->LoadAsset<engine::VideoClip>(videoName) : nullptr;
+}
+
+engine::Ref<engine::TextAsset> BundleMgr::LoadTextAsset(const std::string& bundleName, const std::string& textName) {
+    auto entry = AssetMgr::GetInstance()->getMemoryBundle(BundlePath(bundleName));
+    return entry ? entry->LoadAsset<engine::TextAsset>(textName) : nullptr;
+}
+
+std::optional<std::string> BundleMgr::LoadText(const std::string& bundleName, const std::string& textName) {
+    auto text = LoadTextAsset(bundleName, textName);
+    if (!text) return std::nullopt;
+    return text->text();
+}
+
+void BundleMgr::LoadPrefab(const std::string& bundleName, const std::string& assetName,
+                           const std::function<void(engine::Ref<engine::Object>)>& finishFunc) {
+    auto asset = LoadPrefab(bundleName, assetName);
+    if (finishFunc) finishFunc(asset);
+}
+
+void BundleMgr::LoadSprite(const std::string& bundleName, const std::string& assetName,
+                           const std::function<void(engine::Ref<engine::Sprite>)>& finishFunc) {
+    auto asset = LoadSprite(bundleName, assetName);
+    if (finishFunc) finishFunc(asset);
+}
+
+void BundleMgr::LoadAudioClip(const std::string& bundleName, const std::string& assetName,
+                              const std::function<void(engine::Ref<engine::AudioClip>)>& finishFunc) {
+    auto asset = LoadAudioClip(bundleName, assetName);
+    if (finishFunc) finishFunc(asset);
+}
+
+void BundleMgr::LoadVideoClip(const std::string& bundleName, const std::string& assetName,
+                              const std::function<void(engine::Ref<engine::VideoClip>)>& finishFunc) {
+    auto asset = LoadVideoClip(bundleName, assetName);
+    if (finishFunc) finishFunc(asset);
+}
+
+void BundleMgr::LoadTextAsset(const std::string& bundleName, const std::string& textName,
+                              const std::function<void(engine::Ref<engine::TextAsset>)>& finishFunc) {
+    auto asset = LoadTextAsset(bundleName, textName);
+    if (finishFunc) finishFunc(asset);
+}
+
+void BundleMgr::LoadText(const std::string& bundleName, const std::string& textName,
+                         const std::function<void(std::optional<std::string>)>& finishFunc) {
+    auto text = LoadText(bundleName, textName);
+    if (finishFunc) finishFunc(std::move(text));
+}
+
+void BundleMgr::LoadScene(const std::string& bundleName, const std::string& /*sceneName*/) {
+    AssetMgr* cache = AssetMgr::GetInstance();
+    auto entry = cache->LoadAssetBundle(BundlePath(bundleName));
+    if (!entry) return;
+    if (auto path = FirstScenePath(entry)) engine::SceneManager::LoadScene(*path, engine::LoadSceneMode::Single);
+    cache->UnLoadBundle(entry);
+}
+
+void BundleMgr::LoadSceneAsync(const std::string& bundleName, const std::string& /*sceneName*/,
+                               std::function<void()> callBack) {
+    AssetMgr* cache = AssetMgr::GetInstance();
+    auto entry = cache->LoadAssetBundle(BundlePath(bundleName));
+    if (!entry) return;
+    std::shared_ptr<engine::AsyncOperation> load;
+    if (auto path = FirstScenePath(entry)) load = engine::SceneManager::LoadSceneAsync(*path, engine::LoadSceneMode::Single);
+    if (!load) {
+        cache->UnLoadBundle(entry);
+        return;
+    }
+    engine::Ref<ObjectMgr> host = ObjectMgr::sInstance;
+    host->StartCoroutine(WaitForSceneThenRelease(load, entry, std::move(callBack)));
+}
+
+void BundleMgr::RemoveBundle(const std::string& bundleName) { AssetMgr::GetInstance()->RemoveBundle(BundlePath(bundleName)); }
+
+void BundleMgr::UnloadBundle(const std::string& bundleName) { AssetMgr::GetInstance()->UnLoadBundle(BundlePath(bundleName)); }

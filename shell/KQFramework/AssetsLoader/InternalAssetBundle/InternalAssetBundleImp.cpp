@@ -1,0 +1,131 @@
+#include "KQFramework/AssetsLoader/InternalAssetBundle/InternalAssetBundleImp.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "Core/Bundle/AssetMgr.h"
+#include "Core/Component/ObjectMgr.h"
+#include "Core/Config/AssetBundleConfig.h"
+#include "engine/Assets.h"
+#include "engine/Coroutine.h"
+
+namespace KQFramework {
+
+namespace {
+
+std::optional<std::string> FirstScenePath(const std::shared_ptr<AssetBundleExt>& entry) {
+    if (!entry || !entry->mBundle) return std::nullopt;
+    std::vector<std::string> paths = entry->mBundle->GetAllScenePaths();
+    if (paths.empty()) return std::nullopt;
+    return std::move(paths.front());
+}
+
+engine::Routine FinishSceneAtEndOfFrame(std::shared_ptr<engine::AsyncOperation> load,
+                                        std::shared_ptr<AssetBundleExt> entry, std::function<void()> finishFunc) {
+    while (!load->isDone()) co_await engine::NextFrame{};
+    co_await engine::WaitForEndOfFrame{};
+    load->SetAllowSceneActivation(true);
+    if (entry) AssetMgr::GetInstance()->UnLoadBundle(entry);
+    if (finishFunc) finishFunc();
+}
+
+}  // namespace
+
+const std::string& InternalAssetBundleImp::BundlePath(const std::string& bundle) {
+    mSb.clear();
+    for (char c : bundle) mSb.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    mSb += AssetBundleConfig::SUFFIX();
+    return mSb;
+}
+
+std::shared_ptr<AssetBundleExt> InternalAssetBundleImp::EntryByTextRule(const std::string& bundle,
+                                                                        const engine::Type& type) {
+    AssetMgr* cache = AssetMgr::GetInstance();
+    return type.Is<engine::TextAsset>() ? cache->getMemoryBundle(BundlePath(bundle)) : cache->getBundle(BundlePath(bundle));
+}
+
+void InternalAssetBundleImp::Record(const std::string& bundle) {
+    if (std::find(m_loadedBundleList.begin(), m_loadedBundleList.end(), bundle) == m_loadedBundleList.end())
+        m_loadedBundleList.push_back(bundle);
+}
+
+void InternalAssetBundleImp::Initialize(std::function<void()> /*finishFunc*/) {}
+
+void InternalAssetBundleImp::LoadAssetSyncOf(const std::string& bundle, const std::string& location,
+                                             const engine::Type& type, ObjectCallback finishFunc) {
+    auto entry = EntryByTextRule(bundle, type);
+    Record(bundle);
+    if (entry && finishFunc) finishFunc(entry->LoadAsset(location));
+}
+
+void InternalAssetBundleImp::LoadAssetSync(const std::string& bundle, const std::string& location,
+                                           const engine::Type& /*type*/, ObjectCallback finishFunc) {
+    auto entry = AssetMgr::GetInstance()->getBundle(BundlePath(bundle));
+    Record(bundle);
+    if (entry && finishFunc) finishFunc(entry->LoadAsset(location));
+}
+
+void InternalAssetBundleImp::LoadSceneSync(const std::string& bundle, const std::string& /*location*/,
+                                           engine::LoadSceneMode /*sceneMode*/, std::function<void()> /*finishFunc*/) {
+    AssetMgr* cache = AssetMgr::GetInstance();
+    auto entry = cache->LoadAssetBundle(BundlePath(bundle));
+    if (!entry) return;
+    if (auto path = FirstScenePath(entry)) engine::SceneManager::LoadScene(*path, engine::LoadSceneMode::Single);
+    cache->UnLoadBundle(entry);
+}
+
+void InternalAssetBundleImp::StartAsync(const std::shared_ptr<AssetBundleExt>& entry, const std::string& location,
+                                        ObjectCallback finishFunc) {
+    if (!entry || !entry->mBundle) return;
+    auto request = entry->LoadAssetAsync(location);
+    // The completion callback holds only the wrapper, never this loader.
+    request->OnCompleted([finishFunc](engine::AsyncOperation& op) {
+        if (finishFunc) finishFunc(static_cast<engine::AssetBundleRequest&>(op).asset());
+    });
+}
+
+void InternalAssetBundleImp::LoadAssetAsyncOf(const std::string& bundle, const std::string& location,
+                                              const engine::Type& type, ObjectCallback finishFunc) {
+    auto entry = EntryByTextRule(bundle, type);
+    Record(bundle);
+    StartAsync(entry, location, std::move(finishFunc));
+}
+
+void InternalAssetBundleImp::LoadAssetAsync(const std::string& bundle, const std::string& location,
+                                            const engine::Type& type, ObjectCallback finishFunc) {
+    auto entry = EntryByTextRule(bundle, type);
+    Record(bundle);
+    StartAsync(entry, location, std::move(finishFunc));
+}
+
+void InternalAssetBundleImp::LoadSceneAsync(const std::string& bundle, const std::string& /*location*/,
+                                            engine::LoadSceneMode /*sceneMode*/, std::function<void()> finishFunc) {
+    AssetMgr* cache = AssetMgr::GetInstance();
+    auto entry = cache->LoadAssetBundle(BundlePath(bundle));
+    if (!entry) return;
+    std::shared_ptr<engine::AsyncOperation> load;
+    if (auto path = FirstScenePath(entry)) load = engine::SceneManager::LoadSceneAsync(*path, engine::LoadSceneMode::Single);
+    if (!load) {
+        cache->UnLoadBundle(entry);
+        return;
+    }
+    engine::Ref<ObjectMgr> host = ObjectMgr::sInstance;
+    host->StartCoroutine(FinishSceneAtEndOfFrame(load, entry, std::move(finishFunc)));
+}
+
+void InternalAssetBundleImp::UnloadBundle(const std::string& name) {
+    AssetMgr::GetInstance()->RemoveBundle(BundlePath(name));
+    auto it = std::find(m_loadedBundleList.begin(), m_loadedBundleList.end(), name);
+    if (it != m_loadedBundleList.end()) m_loadedBundleList.erase(it);
+}
+
+void InternalAssetBundleImp::UnloadAllBundles() {
+    AssetMgr* cache = AssetMgr::GetInstance();
+    for (const std::string& name : m_loadedBundleList) cache->RemoveBundle(BundlePath(name));
+    m_loadedBundleList.clear();
+}
+
+std::string InternalAssetBundleImp::Dump() { return std::string(); }
+
+}  // namespace KQFramework

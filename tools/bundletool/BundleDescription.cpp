@@ -1,0 +1,255 @@
+#include "BundleDescription.h"
+
+#include <openssl/evp.h>
+
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/AssetBundleBuilder.h"
+
+namespace bundletool {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read '" + path.string() + "'");
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A bundle path must stay inside the output folder.
+void CheckBundlePath(const std::string& name) {
+    if (name.empty()) throw std::runtime_error("a bundle needs a name");
+    const fs::path p(name);
+    if (p.is_absolute() || name.front() == '/') throw std::runtime_error("bundle name '" + name + "' is absolute");
+    for (const auto& part : p)
+        if (part == ".." || part == ".")
+            throw std::runtime_error("bundle name '" + name + "' may not contain '.' or '..' parts");
+}
+
+std::string Text(const Json& j, const char* key, const std::string& where) {
+    if (!j.contains(key) || !j[key].is_string()) throw std::runtime_error(where + ": \"" + key + "\" must be a text");
+    return j[key].get<std::string>();
+}
+
+uint32_t U32(const Json& j, const char* key, const std::string& where) {
+    if (!j.contains(key)) return 0;
+    if (!j[key].is_number_unsigned() || j[key].get<uint64_t>() > 0xFFFFFFFFull)
+        throw std::runtime_error(where + ": \"" + key + "\" must be a number from 0 to 4294967295");
+    return j[key].get<uint32_t>();
+}
+
+// An asset's payload: "text" (UTF-8), "base64" or "file" (relative to the description).
+std::vector<uint8_t> Payload(const Json& asset, const fs::path& baseDir, const std::string& where) {
+    int sources = asset.contains("text") + asset.contains("base64") + asset.contains("file");
+    if (sources > 1) throw std::runtime_error(where + ": give only one of \"text\", \"base64\" and \"file\"");
+    if (asset.contains("text")) {
+        const std::string t = Text(asset, "text", where);
+        return std::vector<uint8_t>(t.begin(), t.end());
+    }
+    if (asset.contains("base64")) return DecodeBase64(Text(asset, "base64", where));
+    if (asset.contains("file")) {
+        fs::path f(Text(asset, "file", where));
+        return ReadBytes(f.is_absolute() ? f : baseDir / f);
+    }
+    return {};
+}
+
+engine::Vector3 Vec(const Json& j, const char* key, engine::Vector3 fallback, const std::string& where) {
+    if (!j.contains(key)) return fallback;
+    const Json& v = j[key];
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+        throw std::runtime_error(where + ": \"" + key + "\" must be three numbers");
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+engine::AssetBundleBuilder::TemplateNode Node(const Json& j, const std::string& where) {
+    if (!j.is_object()) throw std::runtime_error(where + ": a template node must be an object");
+    engine::AssetBundleBuilder::TemplateNode n;
+    n.name = Text(j, "name", where);
+    if (j.contains("active")) {
+        if (!j["active"].is_boolean()) throw std::runtime_error(where + ": \"active\" must be true or false");
+        n.active = j["active"].get<bool>();
+    }
+    n.localPosition = Vec(j, "position", engine::Vector3::zero(), where);
+    n.localScale = Vec(j, "scale", engine::Vector3::one(), where);
+    if (j.contains("children")) {
+        if (!j["children"].is_array()) throw std::runtime_error(where + ": \"children\" must be a list");
+        for (const auto& c : j["children"]) n.children.push_back(Node(c, where + "/" + n.name));
+    }
+    return n;
+}
+
+std::string StemOf(const std::string& path) {
+    std::string file = fs::path(path).filename().string();
+    const size_t dot = file.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) file.resize(dot);
+    return file;
+}
+
+void AddAsset(engine::AssetBundleBuilder& b, const Json& a, const fs::path& baseDir, const std::string& where) {
+    if (!a.is_object()) throw std::runtime_error(where + ": an asset must be an object");
+    const std::string type = Text(a, "type", where);
+    const std::string name = Text(a, "name", where);
+    const std::string at = where + " asset '" + name + "'";
+    if (type == "text")
+        b.AddTextAsset(name, Payload(a, baseDir, at));
+    else if (type == "sprite")
+        b.AddSprite(name, U32(a, "width", at), U32(a, "height", at), Payload(a, baseDir, at));
+    else if (type == "audio")
+        b.AddAudioClip(name, U32(a, "frequency", at), U32(a, "channels", at), Payload(a, baseDir, at));
+    else if (type == "video")
+        b.AddVideoClip(name, U32(a, "width", at), U32(a, "height", at), Payload(a, baseDir, at));
+    else if (type == "template") {
+        if (!a.contains("root")) throw std::runtime_error(at + ": a template needs a \"root\" node");
+        b.AddObjectTemplate(name, Node(a["root"], at));
+    } else
+        throw std::runtime_error(at + ": unknown type '" + type + "' (text, sprite, audio, video, template)");
+}
+
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) throw std::runtime_error("cannot write '" + path.string() + "'");
+}
+
+}  // namespace
+
+std::vector<uint8_t> DecodeBase64(const std::string& text) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    std::string clean;
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c))) clean.push_back(c);
+    if (clean.size() % 4 != 0) throw std::runtime_error("Base64 text of a length that is not a multiple of 4");
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < clean.size(); i += 4) {
+        int v[4];
+        int pad = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = clean[i + static_cast<size_t>(k)];
+            if (c == '=' && i + 4 == clean.size() && k >= 2) {
+                v[k] = 0;
+                ++pad;
+            } else if (pad > 0 || (v[k] = value(c)) < 0) {
+                throw std::runtime_error("invalid Base64 text");
+            }
+        }
+        const uint32_t n = static_cast<uint32_t>(v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3]);
+        out.push_back(static_cast<uint8_t>(n >> 16));
+        if (pad < 2) out.push_back(static_cast<uint8_t>(n >> 8));
+        if (pad < 1) out.push_back(static_cast<uint8_t>(n));
+    }
+    return out;
+}
+
+std::vector<uint8_t> EncryptAesCbc(const std::vector<uint8_t>& plain, const std::vector<uint8_t>& key,
+                                   const std::vector<uint8_t>& iv) {
+    const EVP_CIPHER* cipher = key.size() == 16   ? EVP_aes_128_cbc()
+                               : key.size() == 24 ? EVP_aes_192_cbc()
+                               : key.size() == 32 ? EVP_aes_256_cbc()
+                                                  : nullptr;
+    if (!cipher) throw std::runtime_error("the AES key must be 16, 24 or 32 bytes");
+    if (iv.size() != 16) throw std::runtime_error("the AES IV must be 16 bytes");
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::vector<uint8_t> out(plain.size() + 16);
+    int n1 = 0, n2 = 0;
+    if (!ctx || EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.data()) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), out.data(), &n1, plain.data(), static_cast<int>(plain.size())) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), out.data() + n1, &n2) != 1)
+        throw std::runtime_error("AES encryption failed");
+    out.resize(static_cast<size_t>(n1 + n2));
+    return out;
+}
+
+std::vector<std::string> BuildFromDescription(const fs::path& descriptionFile, const fs::path& outDir,
+                                              const Options& options) {
+    const std::vector<uint8_t> raw = ReadBytes(descriptionFile);
+    Json doc;
+    try {
+        doc = Json::parse(raw.begin(), raw.end());
+    } catch (const Json::exception& e) {
+        throw std::runtime_error("the description is not valid JSON: " + std::string(e.what()));
+    }
+    if (!doc.is_object() || !doc.contains("bundles") || !doc["bundles"].is_array())
+        throw std::runtime_error("the description must be an object with a \"bundles\" list");
+    const fs::path baseDir = descriptionFile.parent_path();
+
+    std::vector<std::pair<std::string, std::vector<std::string>>> direct;
+    std::vector<std::string> written;
+    for (const auto& jb : doc["bundles"]) {
+        if (!jb.is_object()) throw std::runtime_error("each bundle must be an object");
+        const std::string name = Text(jb, "name", "bundle");
+        CheckBundlePath(name);
+        const std::string where = "bundle '" + name + "'";
+        for (const auto& [other, unused] : direct)
+            if (other == name) throw std::runtime_error(where + " is described twice");
+
+        std::vector<std::string> deps;
+        if (jb.contains("dependencies")) {
+            if (!jb["dependencies"].is_array()) throw std::runtime_error(where + ": \"dependencies\" must be a list");
+            for (const auto& d : jb["dependencies"]) {
+                if (!d.is_string()) throw std::runtime_error(where + ": dependencies are texts");
+                deps.push_back(d.get<std::string>());
+            }
+        }
+        direct.emplace_back(name, deps);
+
+        engine::AssetBundleBuilder builder(name);
+        if (jb.contains("assets")) {
+            if (!jb["assets"].is_array()) throw std::runtime_error(where + ": \"assets\" must be a list");
+            for (const auto& a : jb["assets"]) AddAsset(builder, a, baseDir, where);
+        }
+        if (jb.contains("scenes")) {
+            if (!jb["scenes"].is_array()) throw std::runtime_error(where + ": \"scenes\" must be a list");
+            for (const auto& s : jb["scenes"]) {
+                if (!s.is_object()) throw std::runtime_error(where + ": a scene must be an object");
+                const std::string path = Text(s, "path", where + " scene");
+                builder.AddScene(path, s.contains("builder") ? Text(s, "builder", where + " scene") : StemOf(path));
+            }
+        }
+        std::vector<uint8_t> bytes = builder.Build();
+        const bool encrypted = jb.contains("encrypted") && jb["encrypted"].is_boolean() && jb["encrypted"].get<bool>();
+        if (encrypted) {
+            if (!options.aesKey || !options.aesIv)
+                throw std::runtime_error(where + " is encrypted: give --aes-key-file and --aes-iv-file");
+            bytes = EncryptAesCbc(bytes, *options.aesKey, *options.aesIv);
+        }
+        WriteFile(outDir / name, bytes);
+        written.push_back(name);
+    }
+
+    bool manifest = true;
+    std::string manifestName = "AssetBundle";
+    if (doc.contains("manifest")) {
+        if (!doc["manifest"].is_boolean()) throw std::runtime_error("\"manifest\" must be true or false");
+        manifest = doc["manifest"].get<bool>();
+    }
+    if (doc.contains("manifestBundle")) {
+        manifestName = Text(doc, "manifestBundle", "description");
+        CheckBundlePath(manifestName);
+    }
+    if (manifest) {
+        engine::AssetBundleBuilder builder(manifestName);
+        builder.AddManifest(engine::AssetBundleBuilder::ComputeManifest(direct));
+        WriteFile(outDir / manifestName, builder.Build());
+        written.push_back(manifestName);
+    }
+    return written;
+}
+
+}  // namespace bundletool

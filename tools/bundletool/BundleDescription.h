@@ -1,0 +1,33 @@
+// The bundle tool's description file: which bundles to write, what each holds, their direct
+// dependencies, which are stored encrypted, and whether to write the manifest bundle. The
+// schema is in docs/BUNDLE_FORMAT.md. Build-side only; single-threaded.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bundletool {
+
+struct Options {
+    // Whole-file AES-CBC (PKCS#7) for bundles marked "encrypted"; raw key and IV bytes.
+    std::optional<std::vector<uint8_t>> aesKey;
+    std::optional<std::vector<uint8_t>> aesIv;
+};
+
+// Writes every bundle of the description (and the manifest bundle unless it is turned off)
+// under outDir; relative "file" sources are read from the description's folder. Returns the
+// files written, relative to outDir. Raises std::runtime_error with a message naming the
+// problem.
+std::vector<std::string> BuildFromDescription(const std::filesystem::path& descriptionFile,
+                                              const std::filesystem::path& outDir, const Options& options);
+
+std::vector<uint8_t> DecodeBase64(const std::string& text);
+
+// AES-CBC with PKCS#7 padding; the key length picks AES-128, -192 or -256.
+std::vector<uint8_t> EncryptAesCbc(const std::vector<uint8_t>& plain, const std::vector<uint8_t>& key,
+                                   const std::vector<uint8_t>& iv);
+
+}  // namespace bundletool
