@@ -1,13 +1,14 @@
 #include "BundleDescription.h"
 
-#include <openssl/evp.h>
-
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
+#include "Core/Config/DeploymentSettings.h"
+#include "Core/Util/AESUtils.h"
+#include "Core/Util/Base64.h"
 #include "engine/AssetBundleBuilder.h"
 
 namespace bundletool {
@@ -53,7 +54,7 @@ std::vector<uint8_t> Payload(const Json& asset, const fs::path& baseDir, const s
         const std::string t = Text(asset, "text", where);
         return std::vector<uint8_t>(t.begin(), t.end());
     }
-    if (asset.contains("base64")) return DecodeBase64(Text(asset, "base64", where));
+    if (asset.contains("base64")) return Util::Base64::Decode(Text(asset, "base64", where));
     if (asset.contains("file")) {
         fs::path f(Text(asset, "file", where));
         return ReadBytes(f.is_absolute() ? f : baseDir / f);
@@ -123,59 +124,6 @@ void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::vector<uint8_t> DecodeBase64(const std::string& text) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    std::string clean;
-    for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c))) clean.push_back(c);
-    if (clean.size() % 4 != 0) throw std::runtime_error("Base64 text of a length that is not a multiple of 4");
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i < clean.size(); i += 4) {
-        int v[4];
-        int pad = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char c = clean[i + static_cast<size_t>(k)];
-            if (c == '=' && i + 4 == clean.size() && k >= 2) {
-                v[k] = 0;
-                ++pad;
-            } else if (pad > 0 || (v[k] = value(c)) < 0) {
-                throw std::runtime_error("invalid Base64 text");
-            }
-        }
-        const uint32_t n = static_cast<uint32_t>(v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3]);
-        out.push_back(static_cast<uint8_t>(n >> 16));
-        if (pad < 2) out.push_back(static_cast<uint8_t>(n >> 8));
-        if (pad < 1) out.push_back(static_cast<uint8_t>(n));
-    }
-    return out;
-}
-
-std::vector<uint8_t> EncryptAesCbc(const std::vector<uint8_t>& plain, const std::vector<uint8_t>& key,
-                                   const std::vector<uint8_t>& iv) {
-    const EVP_CIPHER* cipher = key.size() == 16   ? EVP_aes_128_cbc()
-                               : key.size() == 24 ? EVP_aes_192_cbc()
-                               : key.size() == 32 ? EVP_aes_256_cbc()
-                                                  : nullptr;
-    if (!cipher) throw std::runtime_error("the AES key must be 16, 24 or 32 bytes");
-    if (iv.size() != 16) throw std::runtime_error("the AES IV must be 16 bytes");
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    std::vector<uint8_t> out(plain.size() + 16);
-    int n1 = 0, n2 = 0;
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, key.data(), iv.data()) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), out.data(), &n1, plain.data(), static_cast<int>(plain.size())) != 1 ||
-        EVP_EncryptFinal_ex(ctx.get(), out.data() + n1, &n2) != 1)
-        throw std::runtime_error("AES encryption failed");
-    out.resize(static_cast<size_t>(n1 + n2));
-    return out;
-}
-
 std::vector<std::string> BuildFromDescription(const fs::path& descriptionFile, const fs::path& outDir,
                                               const Options& options) {
     const std::vector<uint8_t> raw = ReadBytes(descriptionFile);
@@ -227,7 +175,9 @@ std::vector<std::string> BuildFromDescription(const fs::path& descriptionFile, c
         if (encrypted) {
             if (!options.aesKey || !options.aesIv)
                 throw std::runtime_error(where + " is encrypted: give --aes-key-file and --aes-iv-file");
-            bytes = EncryptAesCbc(bytes, *options.aesKey, *options.aesIv);
+            // The same cipher the game decrypts with, under the given key and IV.
+            DeploymentSettings::Set("aes_iv", *options.aesIv);
+            bytes = Util::AESUtils::AESEncrypt(bytes, *options.aesKey);
         }
         WriteFile(outDir / name, bytes);
         written.push_back(name);

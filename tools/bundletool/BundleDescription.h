@@ -12,9 +12,10 @@
 namespace bundletool {
 
 struct Options {
-    // Whole-file AES-CBC (PKCS#7) for bundles marked "encrypted"; raw key and IV bytes.
-    std::optional<std::vector<uint8_t>> aesKey;
-    std::optional<std::vector<uint8_t>> aesIv;
+    // Whole-file AES-CBC (PKCS#7) for bundles marked "encrypted": the Base64 texts of the key and
+    // of the IV, the forms the game's settings hold them in.
+    std::optional<std::string> aesKey;
+    std::optional<std::string> aesIv;
 };
 
 // Writes every bundle of the description (and the manifest bundle unless it is turned off)
@@ -24,10 +25,5 @@ struct Options {
 std::vector<std::string> BuildFromDescription(const std::filesystem::path& descriptionFile,
                                               const std::filesystem::path& outDir, const Options& options);
 
-std::vector<uint8_t> DecodeBase64(const std::string& text);
-
-// AES-CBC with PKCS#7 padding; the key length picks AES-128, -192 or -256.
-std::vector<uint8_t> EncryptAesCbc(const std::vector<uint8_t>& plain, const std::vector<uint8_t>& key,
-                                   const std::vector<uint8_t>& iv);
 
 }  // namespace bundletool

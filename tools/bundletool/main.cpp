@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BundleDescription.h"
+#include "Core/Util/Base64.h"
 #include "engine/AssetBundle.h"
 #include "engine/AssetBundleManifest.h"
 #include "engine/Assets.h"
@@ -27,11 +28,12 @@ int Usage() {
     return 2;
 }
 
-std::vector<uint8_t> ReadBase64File(const std::string& path) {
+std::string ReadBase64File(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot read '" + path + "'");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return bundletool::DecodeBase64(text);
+    Util::Base64::Decode(text);  // refuses a malformed text before anything is written
+    return text;
 }
 
 const char* KindOf(const engine::Ref<engine::Object>& o) {
