@@ -26,7 +26,10 @@ public:
 
     template <class T>
     static int32_t LastIndexOf(const std::vector<T>& list, const std::type_identity_t<T>& item, int32_t index) {
-        return LastIndexOf(list, item, index, Count(list) - index);
+        // Wraps like the platform's int instead of overflowing: a negative index fails the range
+        // check either way.
+        const auto count = static_cast<int32_t>(static_cast<uint32_t>(Count(list)) - static_cast<uint32_t>(index));
+        return LastIndexOf(list, item, index, count);
     }
 
     // Scans index + count - 1 down to index; -1 when no element equals item. A range outside

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,8 @@ TEST(ListUtilTest, LastIndexOfScansBackwardsInRange) {
     EXPECT_THROW(ListUtil::LastIndexOf(list, "a", 1, 3), engine::ArgumentOutOfRangeException);
     EXPECT_THROW(ListUtil::LastIndexOf(list, "a", 4), engine::ArgumentOutOfRangeException);
     EXPECT_THROW(ListUtil::LastIndexOf(list, "a", 3), engine::ArgumentOutOfRangeException);
+    // The count (list count - index) must not overflow for a very negative index.
+    EXPECT_THROW(ListUtil::LastIndexOf(list, "a", INT32_MIN), engine::ArgumentOutOfRangeException);
     // Empty values are equal to each other.
     const std::vector<std::optional<int>> opts{std::nullopt, 1, std::nullopt, 2};
     EXPECT_EQ(ListUtil::LastIndexOf(opts, std::nullopt), 2);
