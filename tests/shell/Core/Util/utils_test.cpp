@@ -119,6 +119,19 @@ TEST(UtilsTest, RegexMatchesAllOccurrences) {
     EXPECT_EQ(matches[2].Groups, (std::vector<std::string>{"c333", "c", "333"}));
     EXPECT_TRUE(Utils::RegaxMatches("abc", "\\d").empty());
     EXPECT_THROW(Utils::RegaxMatches("abc", "(unclosed"), ArgumentException);
+    // Long inputs neither overflow the stack nor lose matches; an empty match steps over a
+    // whole character.
+    const std::string longInput(200000, 'a');
+    const auto whole = Utils::RegaxMatches(longInput + "b", "(a|b)*");
+    ASSERT_FALSE(whole.empty());
+    EXPECT_EQ(whole[0].Value.size(), longInput.size() + 1);
+    const auto empties = Utils::RegaxMatches("\xC3\xA9x", "y?");
+    ASSERT_EQ(empties.size(), 3u);
+    EXPECT_EQ(empties[1].Index, 2u);
+    const auto optional = Utils::RegaxMatches("ab", "(a)|(b)");
+    ASSERT_EQ(optional.size(), 2u);
+    EXPECT_EQ(optional[0].Groups, (std::vector<std::string>{"a", "a", ""}));
+    EXPECT_EQ(optional[1].Groups, (std::vector<std::string>{"b", "", "b"}));
 }
 
 TEST_F(UtilsSceneTest, ClipboardCopyLogsAndStores) {
