@@ -38,8 +38,9 @@ std::map<std::string, std::string> Parse(const std::string& text) {
 // Caller holds the mutex.
 void EnsureLoaded(Settings& s) {
     if (s.loaded) return;
-    s.loaded = true;
+    // Before the engine runs there is no packaged folder yet: read the file at a later use.
     if (!engine::Engine::IsInitialized()) return;
+    s.loaded = true;
     const std::string path = engine::Application::streamingAssetsPath() + "/" + DeploymentSettings::kFileName;
     std::ifstream in(path, std::ios::binary);
     if (!in) return;
