@@ -32,11 +32,11 @@ public:
     // left as they are.
     void Write(std::span<const uint8_t> buffer, int offset, int count) override;
 
+private:
     // The key byte of the setting (FormatException when it is not "0" to "255",
     // InvalidOperationException when unset).
     static uint8_t KEY();
 
-private:
     struct WithKey {
         uint8_t key;
     };

@@ -29,6 +29,10 @@ protected:
     testsupport::TempDir dir;
 };
 
+// Satisfied only when the scramble key can be read from outside the stream.
+template <class S>
+concept KeyIsPublic = requires { S::KEY(); };
+
 }  // namespace
 
 TEST_F(AssetBundleStreamTest, BytesComeBackThroughAnotherStreamAndTheFileHoldsThemScrambled) {
@@ -106,3 +110,5 @@ TEST_F(AssetBundleStreamTest, KeySettingMustBeOneDecimalByteAndABadOneOpensNoFil
     EXPECT_THROW(AssetBundleStream(File(), FileMode::Create), engine::InvalidOperationException);
     EXPECT_FALSE(std::filesystem::exists(File()));
 }
+
+TEST(AssetBundleStreamKeyTest, KeyIsPrivateToTheStream) { EXPECT_FALSE(KeyIsPublic<AssetBundleStream>); }
