@@ -32,6 +32,7 @@
 #include "Core/HotUpdate/AssetMd5Mgr.h"
 #include "Core/HotUpdate/HotUpdateParse.h"
 #include "Core/Util/RSAUtils.h"
+#include "Core/Util/Utils.h"
 #include "StageTable.h"
 #include "engine/Console.h"
 
@@ -104,6 +105,13 @@ int main(int argc, char** argv) {
     if (!HotUpdateParse::TryParseInt32(options["res-version"], number) ||
         !HotUpdateParse::TryParseInt32(options["client-version"], number))
         return Usage("--res-version and --client-version are decimal integers");
+    // The shell computes the version code of every header it loads and raises on parts that
+    // are no numbers, so such a version must not get into a header.
+    try {
+        Utils::CalacAppVersion(options["app-version"]);
+    } catch (const std::exception&) {
+        return Usage("--app-version is dotted decimal numbers (1.2.3)");
+    }
 
     try {
         // The shell's debug lines (the header text) stay out of the tool's output.

@@ -113,9 +113,12 @@ void AppHeader::SetValue(std::string_view key, std::string_view value) {
 
 bool AppHeader::LoadFromString(std::optional<std::string_view> str, std::optional<std::string_view> delimiter) {
     try {
-        if (!str || str->empty() || !delimiter || delimiter->empty()) return false;
+        if (!str || str->empty()) return false;
         std::string plain = Util::AESUtils::AESDecrypt(*str, Util::CryptoSettings::HeaderKey());
         Log::d(plain);
+        // The text that must not be empty is the decrypted one: a header sealed from nothing
+        // is no header.
+        if (plain.empty() || !delimiter || delimiter->empty()) return false;
 
         std::string text = StringUtils::RemoveUTF8BOM(plain);
         std::vector<std::string_view> lines;

@@ -96,8 +96,9 @@ public:
     // Null: ArgumentNullException "bytes"; empty: ArgumentException "bytes.Length=0".
     void LoadFromBytes(std::optional<std::span<const uint8_t>> bytes);
     // Decrypts and parses; true on success. Never raises: bad Base64, a wrong key, a missing
-    // key setting, a null or empty input and a recognised key with an empty value give false
-    // (lines below the failing one have then been applied).
+    // key setting, a null or empty input, a text that decrypts to nothing, a null or empty
+    // delimiter (checked after the plain text is logged) and a recognised key with an empty
+    // value give false (lines below the failing one have then been applied).
     bool LoadFromString(std::optional<std::string_view> str, std::optional<std::string_view> delimiter);
     // Applies one line: the value's first part (split on two TABs, empty parts dropped),
     // trimmed, goes to the first property whose key ends `key`; an unknown key is ignored. A

@@ -43,6 +43,29 @@ Bn ToBn(std::span<const uint8_t> bigEndian) {
     return bn;
 }
 
+// Since OpenSSL 3.2 bad PKCS#1 v1.5 padding yields random bytes instead of an error unless
+// implicit rejection is off; the callers need the error. The provider parameter is
+// "implicit-rejection" ("rsa_pkcs1_implicit_rejection" is only the name of the text control):
+// providers ignore parameters they do not know, so a wrong name would leave it on unnoticed.
+// OpenSSL 3.0 knows neither and always errs. Should the library still report it on after the
+// request, decrypting is refused rather than risk handing out random bytes as plaintext.
+void TurnOffImplicitRejection(EVP_PKEY_CTX* ctx) {
+#ifdef OSSL_ASYM_CIPHER_PARAM_IMPLICIT_REJECTION
+    static constexpr const char* kName = OSSL_ASYM_CIPHER_PARAM_IMPLICIT_REJECTION;
+#else
+    static constexpr const char* kName = "implicit-rejection";
+#endif
+    unsigned int off = 0;
+    OSSL_PARAM set[] = {OSSL_PARAM_construct_uint(kName, &off), OSSL_PARAM_construct_end()};
+    unsigned int now = 0;
+    OSSL_PARAM get[] = {OSSL_PARAM_construct_uint(kName, &now), OSSL_PARAM_construct_end()};
+    ERR_set_mark();
+    (void)EVP_PKEY_CTX_set_params(ctx, set);
+    bool reported = EVP_PKEY_CTX_get_params(ctx, get) > 0 && OSSL_PARAM_modified(get);
+    ERR_pop_to_mark();
+    if (reported && now != 0) Fail("RSA decryption could not be set up: implicit rejection stays on.");
+}
+
 // Modulus sizes OpenSSL accepts for RSA; outside them a key is refused before any work is done.
 constexpr int kMinModulusBits = 512;
 constexpr int kMaxModulusBits = 16384;
@@ -158,15 +181,7 @@ std::vector<uint8_t> RsaKey::DecryptPkcs1(std::span<const uint8_t> ciphertext) c
     PkeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, mKey.get(), nullptr));
     if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0)
         Fail("RSA decryption could not be set up.");
-    // Since OpenSSL 3.2 bad padding yields random bytes instead of an error unless this is off;
-    // the callers need the error. OpenSSL 3.0 does not know the parameter and always errs, so
-    // its answer is ignored.
-    unsigned int implicitRejection = 0;
-    OSSL_PARAM params[] = {OSSL_PARAM_construct_uint("rsa_pkcs1_implicit_rejection", &implicitRejection),
-                           OSSL_PARAM_construct_end()};
-    ERR_set_mark();
-    (void)EVP_PKEY_CTX_set_params(ctx.get(), params);
-    ERR_pop_to_mark();
+    TurnOffImplicitRejection(ctx.get());
     SecureBytes out{std::vector<uint8_t>(size)};
     size_t outLen = out.size();
     if (EVP_PKEY_decrypt(ctx.get(), out.data(), &outLen, ciphertext.data(), ciphertext.size()) <= 0)

@@ -112,6 +112,7 @@ TEST_F(UpdateToolTest, RefusesWhatWouldMakeUnreadableData) {
     EXPECT_EQ(RunTool(Args("--stages " + (dir / "bad-stages.txt").string())), 1);
     EXPECT_EQ(RunTool(Args("--channel ''")), 2);  // an empty header value does not read back
     EXPECT_EQ(RunTool(Args("--res-version x")), 2);
+    EXPECT_EQ(RunTool(Args("--app-version 1.2.x")), 2);  // the reader raises on a version it cannot count
     EXPECT_EQ(RunTool("--bundles " + (dir / "cdn").string()), 2);
     testsupport::WriteFile(dir / "cdn" / "tab\tname.ab", "t");
     EXPECT_EQ(RunTool(Args()), 1);

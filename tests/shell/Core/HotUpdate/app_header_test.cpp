@@ -175,6 +175,19 @@ TEST_F(AppHeaderTest, BadInputGivesFalseWithoutRaising) {
     EXPECT_EQ(header.appVersion(), "0.0.0");
 }
 
+TEST_F(AppHeaderTest, EmptyPlainTextOrDelimiterFailsAfterTheTextIsLogged) {
+    // The checks apply to the decrypted text, after it has been logged.
+    AppHeader header;
+    EXPECT_FALSE(header.LoadFromString(Seal(""), "\t\t"));
+    header.LoadFromBytes(Bytes(Seal("")));
+    EXPECT_FALSE(header.mInited);
+
+    engine::ScopedConsoleCapture capture;
+    EXPECT_FALSE(header.LoadFromString(Seal("AppVersion\t\t1.0.0"), ""));
+    EXPECT_EQ(capture.Messages(engine::LogType::Log), std::vector<std::string>{"AppVersion\t\t1.0.0"});
+    EXPECT_EQ(header.appVersion(), "0.0.0");
+}
+
 TEST_F(AppHeaderTest, ByteOrderMarkBreaksBytesButNotTheFile) {
     const std::string file = "\xEF\xBB\xBF" + Seal("AppVersion\t\t1.0.10\r\nResVersion\t\t7\r\nClientVersion\t\t3");
     const auto path = (dir / "Header.bin").string();

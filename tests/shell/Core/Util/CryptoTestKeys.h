@@ -190,7 +190,8 @@ inline Bytes OpenSslRsaDecrypt(const Pkey& key, const Bytes& cipher) {
     EXPECT_EQ(EVP_PKEY_decrypt_init(ctx), 1);
     EXPECT_EQ(EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING), 1);
     unsigned int off = 0;
-    OSSL_PARAM params[] = {OSSL_PARAM_construct_uint("rsa_pkcs1_implicit_rejection", &off), OSSL_PARAM_construct_end()};
+    // The provider parameter (the text control of the same switch is "rsa_pkcs1_implicit_rejection").
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_uint("implicit-rejection", &off), OSSL_PARAM_construct_end()};
     EVP_PKEY_CTX_set_params(ctx, params);
     Bytes out(static_cast<size_t>(EVP_PKEY_get_size(key.get())));
     size_t n = out.size();
