@@ -199,10 +199,14 @@ std::string AppHeader::BuildText(std::string_view delimiter) const {
     return text;
 }
 
-void AppHeader::WriteToStream(engine::StreamWriter& writer, std::string_view delimiter) {
+std::string AppHeader::SealedText(std::string_view delimiter) const {
     std::string text = BuildText(delimiter);
     Log::d("写入头文件。。。。。str=" + text);
-    writer.Write(Util::AESUtils::AESEncrypt(text, Util::CryptoSettings::HeaderKey()));
+    return Util::AESUtils::AESEncrypt(text, Util::CryptoSettings::HeaderKey());
+}
+
+void AppHeader::WriteToStream(engine::StreamWriter& writer, std::string_view delimiter) {
+    writer.Write(SealedText(delimiter));
 }
 
 void AppHeader::WriteToFile(std::optional<std::string_view> path) {
@@ -213,10 +217,13 @@ void AppHeader::WriteToFile(std::optional<std::string_view> path) {
     std::error_code ec;
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     if (ec) throw engine::IOException("cannot create the folder of " + file + ": " + ec.message());
+    // Sealed before the file is opened (and so truncated): a failing encryption keeps the
+    // stored header as it was.
+    const std::string sealed = SealedText(Delimiter);
     auto stream = FileUtil::OpenFileStream(file, engine::FileMode::Create, engine::FileAccess::Write,
                                            engine::FileShare::None);
     engine::StreamWriter writer(std::move(stream), engine::Encoding::UTF8NoBOM());
-    WriteToStream(writer, Delimiter);
+    writer.Write(sealed);
     writer.Flush();
     writer.Close();
 }

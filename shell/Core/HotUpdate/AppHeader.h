@@ -116,6 +116,12 @@ public:
     std::string BuildText(std::string_view delimiter) const;
 
 private:
+    // BuildText, logged, then encrypted under the header key: the text WriteToStream writes.
+    std::string SealedText(std::string_view delimiter) const;
+
+public:
+
+private:
     void AfterLoad();
 
     std::string mAppVersionText;

@@ -282,3 +282,14 @@ TEST_F(AppHeaderTest, ArgumentErrors) {
     expectArg([&] { header.WriteToFile(""); }, "path.Length=0", "");
     EXPECT_THROW(header.LoadFromFile((dir / "missing.bin").string()), engine::FileNotFoundException);
 }
+
+TEST_F(AppHeaderTest, FailedEncryptionKeepsTheStoredHeader) {
+    const auto path = dir / "AssetBundle" / "Header.bin";
+    AppHeader header;
+    header.WriteToFile(path.string());
+    const std::string stored = testsupport::ReadFile(path);
+    ASSERT_FALSE(stored.empty());
+    DeploymentSettings::Set("header_key", std::nullopt);
+    EXPECT_THROW(header.WriteToFile(path.string()), engine::InvalidOperationException);
+    EXPECT_EQ(testsupport::ReadFile(path), stored);
+}
