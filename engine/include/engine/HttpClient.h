@@ -9,11 +9,12 @@
 //   req->SetBody(bytes);                                  // content length = bytes.size()
 //   req->Send([](engine::HttpResult r) { ... });         // on the main thread, later
 //
-// What an exchange does: headers go out in the order they were added; redirects are followed
-// (50 by default); the time-out bounds connecting plus receiving the final response's headers,
-// not the body transfer; keep-alive off sends "Connection: close"; the 100-continue expectation
-// can be turned off. Each server (scheme, host, port) is a connection group with a connection
-// limit: exchanges beyond it wait, and their time-out starts only when they get a connection.
+// What an exchange does: HTTP/1.1 (never HTTP/2, even with a server that offers it); headers go
+// out in the order they were added; redirects are followed (50 by default); the time-out bounds
+// connecting plus receiving the final response's headers, not the body transfer; keep-alive off
+// sends "Connection: close"; the 100-continue expectation can be turned off. Each server
+// (scheme, host, port) is a connection group with a connection limit: exchanges beyond it wait,
+// and their time-out starts only when they get a connection.
 // A group's limit starts at the process default (HttpClient::SetDefaultConnectionLimit) when the
 // group is first used, and a request may raise it (SetConnectionLimit).
 //

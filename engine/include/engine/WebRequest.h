@@ -60,7 +60,8 @@ protected:
 class DownloadHandlerBuffer {
 public:
     const std::vector<uint8_t>& data() const noexcept { return mData; }
-    // The body as UTF-8 text; a leading byte-order mark is dropped.
+    // The body as UTF-8 text: a leading byte-order mark is dropped and every invalid sequence
+    // becomes U+FFFD.
     std::string text() const;
     // Moves the bytes out (no copy).
     std::vector<uint8_t> TakeData() noexcept { return std::move(mData); }

@@ -58,6 +58,8 @@ std::optional<X509Certificate> X509Certificate::FromDer(std::span<const uint8_t>
 
 std::vector<X509Certificate> X509Certificate::ParsePem(std::string_view pem) {
     std::vector<X509Certificate> out;
+    // An empty text holds no block; OpenSSL refuses the null buffer of an empty view.
+    if (pem.empty()) return out;
     BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
     if (!bio) throw CryptographicException("out of memory reading PEM text");
     for (;;) {

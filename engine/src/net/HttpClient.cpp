@@ -160,6 +160,9 @@ void HttpRequest::Send(std::function<void(HttpResult)> completion, HttpCompletio
     spec.headerTimeoutMs = mTimeoutMs > 0 ? mTimeoutMs : 0;
     spec.maxRedirects = mMaxRedirects;
     spec.forbidReuse = !mKeepAlive;
+    // libcurl would negotiate HTTP/2 with a server that offers it, and HTTP/2 has no
+    // "Connection: close"; the class library's client speaks HTTP/1.1.
+    spec.http11Only = true;
     spec.group = mGroup;
     spec.verifier = CurrentRule();
 

@@ -461,6 +461,7 @@ private:
             curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
         }
         if (s.forbidReuse) curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+        if (s.http11Only) curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
 
         if (curl_multi_add_handle(mMulti, e) != CURLM_OK) {
             t.outcome.curlCode = CURLE_FAILED_INIT;

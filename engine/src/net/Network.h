@@ -30,6 +30,8 @@ struct TransferSpec {
     long totalTimeoutMs = 0;   // the whole exchange; 0: none
     int maxRedirects = 50;
     bool forbidReuse = false;
+    // Speak HTTP/1.1 only (no HTTP/2 through ALPN), as the class library's client does.
+    bool http11Only = false;
     long bufferSize = 64 * 1024;
     std::string group;  // empty: no connection limit
     // Decides each server certificate (the default validation's findings are in the context);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <strings.h>
 
+#include "engine/Encoding.h"
 #include "engine/Exceptions.h"
 #include "engine/HttpClient.h"
 #include "engine/HttpUrl.h"
@@ -105,7 +106,7 @@ const std::vector<std::vector<uint8_t>>& CertificateHandler::PresentedIntermedia
 
 std::string DownloadHandlerBuffer::text() const {
     size_t skip = (mData.size() >= 3 && mData[0] == 0xEF && mData[1] == 0xBB && mData[2] == 0xBF) ? 3 : 0;
-    return std::string(mData.begin() + static_cast<std::ptrdiff_t>(skip), mData.end());
+    return utf8::Sanitize(std::string(mData.begin() + static_cast<std::ptrdiff_t>(skip), mData.end()));
 }
 
 WebRequest::WebRequest(std::string url, std::string method) : mUrl(std::move(url)), mMethod(std::move(method)) {}

@@ -48,6 +48,7 @@ TEST(X509CertificateTest, ParsesDerAndEveryPemCertificate) {
     ASSERT_EQ(all.size(), 2u);  // the key block is not a certificate
     EXPECT_EQ(all[1].der(), leaf.der);
     EXPECT_TRUE(X509Certificate::ParsePem("").empty());
+    EXPECT_TRUE(X509Certificate::ParsePem(std::string_view()).empty());  // no buffer at all
     EXPECT_THROW(X509Certificate::ParsePem("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n"),
                  engine::CryptographicException);
 }

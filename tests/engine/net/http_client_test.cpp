@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "engine/Exceptions.h"
+#include "engine/HttpCertificates.h"
 #include "engine/HttpClient.h"
 #include "engine/MainThread.h"
 #include "support/EngineTest.h"
 #include "support/FramePump.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestCertificates.h"
 
 using namespace std::chrono_literals;
 using engine::HttpClient;
@@ -347,3 +350,59 @@ TEST_F(HttpClientTest, ShutdownStopsExchangesAndNothingCallsBack) {
     HttpResult r = Exchange(HttpRequest::Create(again.url("/")));
     EXPECT_EQ(r.response.ReadAsText(), "back");
 }
+
+#ifdef TESTS_HAVE_HTTPLIB
+
+namespace {
+
+// ALPN choice of a TLS server that prefers HTTP/2 whenever the client offers it.
+int PreferHttp2(SSL*, const unsigned char** out, unsigned char* outlen, const unsigned char* in, unsigned int inlen, void*) {
+    const unsigned char* fallback = nullptr;
+    for (unsigned int i = 0; i < inlen; i += 1u + in[i]) {
+        const std::string_view protocol(reinterpret_cast<const char*>(in + i + 1), in[i]);
+        if (protocol == "h2") {
+            *out = in + i + 1;
+            *outlen = in[i];
+            return SSL_TLSEXT_ERR_OK;
+        }
+        if (protocol == "http/1.1") fallback = in + i;
+    }
+    if (!fallback) return SSL_TLSEXT_ERR_NOACK;
+    *out = fallback + 1;
+    *outlen = fallback[0];
+    return SSL_TLSEXT_ERR_OK;
+}
+
+}  // namespace
+
+TEST_F(HttpClientTest, SpeaksHttp11AndAsksToCloseAlsoWhenTheServerPrefersHttp2) {
+    testsupport::TestCa ca("Protocol Test CA");
+    const auto cert = ca.Issue("server");
+    testsupport::LoopbackHttpServer server(cert.certPem, cert.keyPem);
+    SSL_CTX_set_alpn_select_cb(dynamic_cast<httplib::SSLServer&>(server.server()).ssl_context(), PreferHttp2, nullptr);
+    std::mutex mutex;
+    std::string version, connection;
+    server.server().Get("/", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        version = req.version;
+        connection = req.get_header_value("Connection");
+        res.set_content("spoken", "text/plain");
+    });
+    server.Start();
+    engine::HttpCertificates::InstallTrustedCertificates(engine::X509Certificate::ParsePem(ca.certificate().certPem));
+    struct Uninstall {
+        ~Uninstall() { engine::HttpCertificates::ClearTrustedCertificates(); }
+    } uninstall;
+
+    auto req = HttpRequest::Create(server.url("/"));
+    req->SetKeepAlive(false);
+    HttpResult r = Exchange(req);
+    ASSERT_FALSE(r.failed()) << r.failureMessage;
+    EXPECT_EQ(r.response.statusCode, 200);
+    EXPECT_EQ(r.response.ReadAsText(), "spoken");
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(version, "HTTP/1.1");
+    EXPECT_EQ(connection, "close");
+}
+
+#endif

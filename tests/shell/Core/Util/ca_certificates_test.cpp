@@ -128,4 +128,15 @@ TEST_F(CACertificatesTest, EveryCertificateOfTheResourceIsAnAnchorAndASecondCall
     EXPECT_TRUE(SystemGet(kForeign)->IsError());
 }
 
+TEST_F(CACertificatesTest, EmptyResourceInstallsAnEmptyListThatTrustsNoServer) {
+    Package("");
+    Utils::UpdateCACertificates();
+    EXPECT_TRUE(console.Contains(engine::LogType::Log, "加载成功"));
+    ASSERT_TRUE(engine::HttpCertificates::TrustedCertificates());
+    EXPECT_TRUE(engine::HttpCertificates::TrustedCertificates()->empty());
+    EXPECT_TRUE(engine::HttpClient::HasServerCertificateValidationCallback());
+    EXPECT_TRUE(SystemGet(kGood)->error->starts_with("网络请求失败，错误信息: "));
+    EXPECT_EQ(EngineGet(kGood)->error, "ConnectionError");
+}
+
 #endif

@@ -61,6 +61,7 @@ protected:
 RawHttpServer Server() {
     return RawHttpServer([](const RawRequest& r) {
         if (r.path() == "/missing") return RawReply::Text(404, "Not Found", "nope");
+        if (r.path() == "/bytes") return RawReply::Text(200, "OK", "\xEF\xBB\xBFok\xFF\xC3");
         return RawReply::Text(200, "OK", "body of " + r.path());
     });
 }
@@ -109,6 +110,14 @@ TEST_F(EngineRequestTest, HeaderDictionaryThenContentTypeOverridesIt) {
     EXPECT_EQ(*seen[3].Header("Content-Type"), "application/x-custom");
     EXPECT_TRUE(seen[3].body.empty());
     EXPECT_EQ(responses[0]->mResponseContent.value_or("").substr(0, 8), "body of ");
+}
+
+TEST_F(EngineRequestTest, BodyIsDeliveredAsUtf8TextWithoutItsByteOrderMark) {
+    RawHttpServer server = Server();
+    Request(server.url("/bytes"))->Get();
+    ASSERT_TRUE(WaitForResponses(1));
+    // Bytes that are no UTF-8 become U+FFFD, one per invalid part, as a UTF-8 decoder gives them.
+    EXPECT_EQ(responses[0]->mResponseContent, "ok\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST_F(EngineRequestTest, ProtocolAndConnectionErrors) {
