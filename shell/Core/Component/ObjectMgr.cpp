@@ -67,21 +67,23 @@ void ObjectMgr::ApplyPendingTimers() {
 namespace {
 
 // Holds a firing timer's callback while it runs, so that the callback may replace or clear its
-// own mCallBack without destroying the function that is executing. Whatever the callback left
-// in the field wins; an untouched field gets its callback back, also when the callback throws.
+// own mCallBack without destroying the function that is executing. Meanwhile the field holds a
+// placeholder that does nothing; whatever the callback put in its place (a new callback, or
+// nothing) wins, and an untouched field gets its callback back, also when the callback throws.
 class FiringCallback {
 public:
-    explicit FiringCallback(TimerEvent& ev) : mEv(ev), mFn(std::move(ev.mCallBack)) {
-        ev.mCallBack = nullptr;
-    }
+    explicit FiringCallback(TimerEvent& ev) : mEv(ev), mFn(std::move(ev.mCallBack)) { ev.mCallBack = Placeholder{}; }
     ~FiringCallback() {
-        if (!mEv.mCallBack) mEv.mCallBack = std::move(mFn);
+        if (mEv.mCallBack.target<Placeholder>()) mEv.mCallBack = std::move(mFn);
     }
     FiringCallback(const FiringCallback&) = delete;
     FiringCallback& operator=(const FiringCallback&) = delete;
     void operator()() const { mFn(); }
 
 private:
+    struct Placeholder {
+        void operator()() const {}
+    };
     TimerEvent& mEv;
     std::function<void()> mFn;
 };

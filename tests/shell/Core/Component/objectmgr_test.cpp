@@ -161,6 +161,25 @@ TEST_F(ObjectMgrTest, TimerCallbackMayReplaceOrClearItsOwnCallback) {
     Frame();
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
+
+    // Cleared by its own callback: it stays cleared, and the next firing is the missing-callback
+    // error instead of a second call.
+    int cleared = 0;
+    auto once = std::make_shared<TimerEvent>();
+    std::weak_ptr<TimerEvent> weakOnce = once;
+    once->mCallBack = [weakOnce, &cleared] {
+        ++cleared;
+        weakOnce.lock()->mCallBack = nullptr;
+    };
+    mgr->AddEvent(once);
+    mgr->RemoveEvent(t);
+    Frame();
+    EXPECT_EQ(cleared, 1);
+    EXPECT_FALSE(once->mCallBack);
+    engine::ScopedConsoleCapture capture;
+    Frame();
+    EXPECT_EQ(cleared, 1);
+    EXPECT_TRUE(capture.Contains(engine::LogType::Error, "TimerEvent.mCallBack is not set"));
 }
 
 TEST_F(ObjectMgrTest, ThrowingTimerEndsThatStepOnly) {
