@@ -43,7 +43,11 @@ void ObjectMgr::Update() {
 
 void ObjectMgr::ApplyPendingTimers() {
     if (!mRemoveLst.empty()) {
-        for (const auto& ev : mRemoveLst) {
+        // Taken out of the member list while it is applied: dropping a removed timer may destroy
+        // its callback, whose captures may add or remove timers again.
+        std::vector<std::shared_ptr<TimerEvent>> removing;
+        removing.swap(mRemoveLst);
+        for (const auto& ev : removing) {
             auto it = mEventDict.find(ev.get());
             if (it == mEventDict.end()) continue;  // not running
             const size_t slot = it->second;
@@ -54,7 +58,8 @@ void ObjectMgr::ApplyPendingTimers() {
             }
             mRunning.pop_back();
         }
-        mRemoveLst.clear();
+        removing.clear();
+        if (mRemoveLst.empty()) mRemoveLst.swap(removing);  // keep the list's room
     }
     if (!mAddLst.empty()) {
         for (auto& ev : mAddLst) {
