@@ -41,6 +41,8 @@ void PlayerLoop::Disable(Component& c) {
 }
 
 void PlayerLoop::RunDestroyHooks(Component& c) {
+    if (c.mDestroyHooksRan) return;
+    c.mDestroyHooksRan = true;
     Disable(c);
     if (auto* mb = dynamic_cast<MonoBehaviour*>(&c)) {
         mb->StopAllCoroutines();

@@ -5,6 +5,7 @@
 
 #include "engine/Console.h"
 #include "engine/GameObject.h"
+#include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "support/EngineTest.h"
 
@@ -95,6 +96,30 @@ TEST_F(ObjectModelTest, DestroyIsDeferredButTestsDestroyedAtOnce) {
     Destroy(go);  // destroying twice is a no-op
     Frame();
     EXPECT_EQ(gCalls.size(), 2u);
+}
+
+TEST_F(ObjectModelTest, ComponentDestroyedAgainWithItsObjectRunsItsHooksOnce) {
+    // The component's own destroy is still pending when its object's destroy is carried out.
+    SceneManager::RegisterScene("Empty", [] {});
+    struct Road {
+        const char* name;
+        void (*destroyObject)(const Ref<GameObject>&);
+    };
+    const Road roads[] = {
+        {"object destroyed at once", [](const Ref<GameObject>& go) { DestroyImmediate(go); }},
+        {"scene unloaded", [](const Ref<GameObject>&) { SceneManager::LoadScene("Empty"); }},
+    };
+    for (const Road& road : roads) {
+        auto go = GameObject::Create("A");
+        auto r = go->AddComponent<Recorder>();
+        Frame();
+        gCalls.clear();
+        Destroy(r);
+        road.destroyObject(go);
+        Frame();
+        Frame();
+        EXPECT_EQ(gCalls, (std::vector<std::string>{"r.OnDisable", "r.OnDestroy"})) << road.name;
+    }
 }
 
 TEST_F(ObjectModelTest, DestroyImmediateRunsHooksBeforeReturning) {

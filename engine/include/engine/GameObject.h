@@ -56,6 +56,9 @@ private:
     friend class Transform;
     std::weak_ptr<GameObject> mGameObject;
     bool mAwakened = false;
+    // Set when the destroy hooks have run: a component can be reached twice (its own pending
+    // destroy and the destroy of its object), and its hooks must run once.
+    bool mDestroyHooksRan = false;
 };
 
 class Behaviour : public Component {

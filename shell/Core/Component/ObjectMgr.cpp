@@ -43,7 +43,11 @@ void ObjectMgr::Update() {
 
 void ObjectMgr::ApplyPendingTimers() {
     if (!mRemoveLst.empty()) {
-        for (const auto& ev : mRemoveLst) {
+        // Taken out of the member list while it is applied: dropping a removed timer may destroy
+        // its callback, whose captures may add or remove timers again.
+        std::vector<std::shared_ptr<TimerEvent>> removing;
+        removing.swap(mRemoveLst);
+        for (const auto& ev : removing) {
             auto it = mEventDict.find(ev.get());
             if (it == mEventDict.end()) continue;  // not running
             const size_t slot = it->second;
@@ -54,7 +58,8 @@ void ObjectMgr::ApplyPendingTimers() {
             }
             mRunning.pop_back();
         }
-        mRemoveLst.clear();
+        removing.clear();
+        if (mRemoveLst.empty()) mRemoveLst.swap(removing);  // keep the list's room
     }
     if (!mAddLst.empty()) {
         for (auto& ev : mAddLst) {
@@ -67,21 +72,23 @@ void ObjectMgr::ApplyPendingTimers() {
 namespace {
 
 // Holds a firing timer's callback while it runs, so that the callback may replace or clear its
-// own mCallBack without destroying the function that is executing. Whatever the callback left
-// in the field wins; an untouched field gets its callback back, also when the callback throws.
+// own mCallBack without destroying the function that is executing. Meanwhile the field holds a
+// placeholder that does nothing; whatever the callback put in its place (a new callback, or
+// nothing) wins, and an untouched field gets its callback back, also when the callback throws.
 class FiringCallback {
 public:
-    explicit FiringCallback(TimerEvent& ev) : mEv(ev), mFn(std::move(ev.mCallBack)) {
-        ev.mCallBack = nullptr;
-    }
+    explicit FiringCallback(TimerEvent& ev) : mEv(ev), mFn(std::move(ev.mCallBack)) { ev.mCallBack = Placeholder{}; }
     ~FiringCallback() {
-        if (!mEv.mCallBack) mEv.mCallBack = std::move(mFn);
+        if (mEv.mCallBack.target<Placeholder>()) mEv.mCallBack = std::move(mFn);
     }
     FiringCallback(const FiringCallback&) = delete;
     FiringCallback& operator=(const FiringCallback&) = delete;
     void operator()() const { mFn(); }
 
 private:
+    struct Placeholder {
+        void operator()() const {}
+    };
     TimerEvent& mEv;
     std::function<void()> mFn;
 };

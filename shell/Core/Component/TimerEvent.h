@@ -4,8 +4,9 @@
 // and hands it to ObjectMgr::AddEvent / RemoveEvent; ObjectMgr shares ownership while the timer
 // is running or pending. A callback that removes its own timer should capture a weak_ptr to it:
 // a shared_ptr capture would keep the timer alive through itself. While the callback runs, the
-// main loop holds it and the field reads empty; the callback may set the field to a new callback
-// (or clear it), which then takes effect for the next firing. Main thread only.
+// main loop holds it and the field holds a placeholder that does nothing; the callback may set
+// the field to a new callback (or clear it), which then takes effect for the next firing (a
+// cleared one is an error when the timer next fires). Main thread only.
 #pragma once
 
 #include <functional>

@@ -38,8 +38,11 @@ void NotifyMgr::Remove(GameEvent msgId, const Receiver& receiver, bool byLuaEqua
         Listener& l = list[i];
         const bool match = (byLuaEquality && l.isLua) ? l.receiver.Equals(receiver) : l.receiver.Is(receiver);
         if (!match) continue;
-        Retire(l);
+        // Out of the list before its callback and receiver are let go: their destructors may
+        // call back into the bus.
+        Listener removed = std::move(l);
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        Retire(removed);
         return;  // an emptied list stays in the map
     }
 }
@@ -71,7 +74,10 @@ void NotifyMgr::CallListeners(GameEvent msgId, const engine::Args& args) {
         NotifyMgr& bus;
         explicit Walk(NotifyMgr& b) : bus(b) { ++bus.mWalkDepth; }
         ~Walk() {
-            if (--bus.mWalkDepth == 0) bus.mRetired.clear();
+            if (--bus.mWalkDepth > 0) return;
+            // Released outside the list: a callback's destructor may call back into the bus.
+            std::vector<std::unique_ptr<const NotifyCallback>> retired;
+            retired.swap(bus.mRetired);
         }
         Walk(const Walk&) = delete;
         Walk& operator=(const Walk&) = delete;
@@ -110,9 +116,12 @@ void NotifyMgr::FixedUpdate() {
 
 void NotifyMgr::onDestroy() {
     Log::d("NotifyMgr onDestroy");
-    for (auto& [id, list] : mEventDict)
-        for (Listener& l : list) Retire(l);
-    mEventDict.clear();
+    // The map is emptied first, so that callbacks and receivers whose destructors call back into
+    // the bus find it consistent.
+    ListenerMap old;
+    old.swap(mEventDict);
     ++mDictGeneration;
+    for (auto& [id, list] : old)
+        for (Listener& l : list) Retire(l);
     SingletonScriptBehaviour<NotifyMgr>::onDestroy();
 }

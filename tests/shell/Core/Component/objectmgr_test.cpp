@@ -161,6 +161,53 @@ TEST_F(ObjectMgrTest, TimerCallbackMayReplaceOrClearItsOwnCallback) {
     Frame();
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
+
+    // Cleared by its own callback: it stays cleared, and the next firing is the missing-callback
+    // error instead of a second call.
+    int cleared = 0;
+    auto once = std::make_shared<TimerEvent>();
+    std::weak_ptr<TimerEvent> weakOnce = once;
+    once->mCallBack = [weakOnce, &cleared] {
+        ++cleared;
+        weakOnce.lock()->mCallBack = nullptr;
+    };
+    mgr->AddEvent(once);
+    mgr->RemoveEvent(t);
+    Frame();
+    EXPECT_EQ(cleared, 1);
+    EXPECT_FALSE(once->mCallBack);
+    engine::ScopedConsoleCapture capture;
+    Frame();
+    EXPECT_EQ(cleared, 1);
+    EXPECT_TRUE(capture.Contains(engine::LogType::Error, "TimerEvent.mCallBack is not set"));
+}
+
+TEST_F(ObjectMgrTest, OneShotTimerReleasedByItsRemovalMayChangeTimers) {
+    // The main loop holds the last reference to a one-shot timer once it has removed itself;
+    // releasing it destroys a captured object that removes another timer.
+    struct OnRelease {
+        std::function<void()> action;
+        ~OnRelease() { action(); }
+    };
+    int other = 0;
+    auto otherTimer = std::make_shared<TimerEvent>(0.0f, [&other] { ++other; });
+    mgr->AddEvent(otherTimer);
+    {
+        auto once = std::make_shared<TimerEvent>();
+        std::weak_ptr<TimerEvent> weakOnce = once;
+        auto tidy = std::make_shared<OnRelease>();
+        tidy->action = [m = mgr, otherTimer] { m->RemoveEvent(otherTimer); };
+        once->mCallBack = [m = mgr, weakOnce, tidy] {
+            if (auto me = weakOnce.lock()) m->RemoveEvent(me);
+        };
+        mgr->AddEvent(once);
+    }
+    Frame();  // both fire; the one-shot removes itself
+    Frame();  // its removal is applied and it is released: the other timer's removal is queued
+    EXPECT_EQ(mgr->RunningTimerCount(), 1u);
+    Frame();
+    EXPECT_EQ(mgr->RunningTimerCount(), 0u);
+    EXPECT_EQ(other, 2);
 }
 
 TEST_F(ObjectMgrTest, ThrowingTimerEndsThatStepOnly) {

@@ -61,7 +61,54 @@ public:
     }
 };
 
+// Runs an action when it is destroyed: a receiver or a captured object that tidies
+// up after itself.
+class OnRelease {
+public:
+    explicit OnRelease(std::function<void()> action) : mAction(std::move(action)) {}
+    OnRelease(const OnRelease&) = delete;
+    OnRelease& operator=(const OnRelease&) = delete;
+    ~OnRelease() { mAction(); }
+
+private:
+    std::function<void()> mAction;
+};
+
 }  // namespace
+
+TEST_F(NotifyMgrTest, ReleasedReceiversAndCallbacksMayCallBackIntoTheBus) {
+    // A receiver whose destructor removes another registration of the same id.
+    auto a = Make("a"), d = Make("d");
+    bus->OnMsg(GameEvent::ShowMsg, Record("a"), a);
+    auto tidy = std::make_shared<OnRelease>([this, a] { bus->UnMsg(GameEvent::ShowMsg, a); });
+    const Receiver tidyId = Receiver::Identity(tidy.get());
+    bus->OnMsg(GameEvent::ShowMsg, Record("tidy"), tidy);
+    tidy.reset();
+    bus->OnMsg(GameEvent::ShowMsg, Record("d"), d);
+    bus->UnMsg(GameEvent::ShowMsg, tidyId);  // the bus held the last reference
+    EXPECT_EQ(bus->ListenerCount(GameEvent::ShowMsg), 1u);
+    bus->SendMsg(GameEvent::ShowMsg);
+    Frame(kFixed);
+    EXPECT_EQ(calls, std::vector<std::string>{"d"});
+
+    // A callback that removes itself during dispatch, and whose captured object sends at once
+    // when the bus lets the callback go after the walk.
+    calls.clear();
+    auto self = Make("self");
+    bus->OnMsg(GameEvent::ReStartApp, Record("restart"), d);
+    {
+        auto sendOnRelease =
+            std::make_shared<OnRelease>([this] { bus->SendMsgImmediateRun(GameEvent::ReStartApp); });
+        bus->OnMsg(GameEvent::UIShow, [this, self, sendOnRelease](const engine::Args&) {
+            calls.push_back("once");
+            bus->UnMsg(GameEvent::UIShow, self);
+        }, self);
+    }
+    bus->SendMsg(GameEvent::UIShow);
+    Frame(kFixed);
+    EXPECT_EQ(calls, (std::vector<std::string>{"once", "restart"}));
+    EXPECT_EQ(bus->ListenerCount(GameEvent::UIShow), 0u);
+}
 
 TEST_F(NotifyMgrTest, QueuedMessagesArriveOnlyInFixedSteps) {
     auto owner = Make("o");
