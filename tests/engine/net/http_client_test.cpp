@@ -239,7 +239,7 @@ TEST_F(HttpClientTest, ConnectionLimitQueuesAndQueuedTimeDoesNotCount) {
     RawHttpServer server([](const RawRequest&) {
         RawReply reply;
         reply.parts = {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\n", "x"};
-        reply.gap = 250ms;  // headers at once, the body a while later: the connection stays busy
+        reply.gap = 700ms;  // headers at once, the body a while later: the connection stays busy
         return reply;
     });
     EXPECT_EQ(HttpClient::ConnectionLimit(server.url()), HttpClient::DefaultConnectionLimit());
@@ -247,7 +247,7 @@ TEST_F(HttpClientTest, ConnectionLimitQueuesAndQueuedTimeDoesNotCount) {
     for (size_t i = 0; i < results.size(); ++i) {
         auto req = HttpRequest::Create(server.url("/" + std::to_string(i)));
         req->SetConnectionLimit(1);
-        req->SetTimeout(400);  // shorter than the time the last one waits for its turn
+        req->SetTimeout(1000);  // shorter than the time the last one waits for its turn (1.4 s)
         req->Send([&results, i](HttpResult r) { results[i] = std::move(r); });
     }
     EXPECT_EQ(HttpClient::ConnectionLimit(server.url()), 1);
