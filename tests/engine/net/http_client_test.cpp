@@ -214,7 +214,7 @@ TEST_F(HttpClientTest, StalledServerTimesOutButSlowBodyDoesNot) {
         } else {
             // Headers at once, then the body in pieces spread well past the time-out.
             reply.parts = {"HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nab", "cd", "ef"};
-            reply.gap = 350ms;
+            reply.gap = 700ms;
         }
         return reply;
     });
@@ -229,7 +229,7 @@ TEST_F(HttpClientTest, StalledServerTimesOutButSlowBodyDoesNot) {
     EXPECT_LT(took, 3s);
 
     auto slow = HttpRequest::Create(server.url("/slow"));
-    slow->SetTimeout(300);
+    slow->SetTimeout(600);  // room for connect and headers on a busy machine; the body takes 1.4 s
     HttpResult s = Exchange(slow);
     ASSERT_FALSE(s.failed()) << s.failureMessage;
     EXPECT_EQ(s.response.ReadAsText(), "abcdef");
