@@ -1,71 +1,53 @@
-// The launcher: starts the engine on the demo's folders, loads the launch scene and runs
-// real-time frames until the game quits or the time limit passes.
+// The launcher: starts the engine on the demo's folders, loads the launch scene (ObjectMgr and
+// the demo's launch road, DemoLaunch) and runs real-time frames until the road quits or the time
+// limit passes. The exit status is the road's (0 done, 1 failed, 3 newer app published); a run
+// that reaches the time limit first exits with 1.
 //
-//   launcher [--data DIR] [--packaged DIR] [--writable DIR] [--seconds N]
+//   launcher [--data DIR] [--packaged DIR] [--writable DIR] [--seconds N] [--update-info-url URL]
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "Core/Component/ObjectMgr.h"
-#include "Core/Const/GameEvent.h"
-#include "Core/Notify/NotifyMgr.h"
+#include "DemoLaunch.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/SceneManager.h"
-#include "engine/Time.h"
 
 namespace {
 
-// The launch scene's stand-in until the launch component exists: a main-loop object with
-// ObjectMgr, a once-a-second timer that reports the frame loop, and an event-bus round trip.
-class LaunchProbe : public engine::MonoBehaviour {
-public:
-    void Start() override {
-        engine::Debug::Log("launch scene started");
-        auto self = engine::RefTo(this);
-        NotifyMgr::GetInstance()->OnMsg(
-            GameEvent::ApplicationPause,
-            [self](const engine::Args& args) {
-                if (self) engine::Debug::Log(std::string("ApplicationPause received: ") + engine::ToText(args.at(0)));
-            },
-            Receiver(this));
-        mTimer = std::make_shared<TimerEvent>(1.0f, [self] {
-            if (!self) return;
-            engine::Debug::Log("timer: frame " + std::to_string(engine::Time::frameCount()) + ", game time " +
-                               std::to_string(engine::Time::time()) + " s");
-        });
-        ObjectMgr::GetInstance()->AddEvent(mTimer);
-        // What the device sends when the app goes to the background and comes back.
-        engine::Engine::SendApplicationPause(true);
-        engine::Engine::SendApplicationPause(false);
-    }
-
-private:
-    std::shared_ptr<TimerEvent> mTimer;
-};
-
 void BuildLaunchScene() {
-    auto main = engine::GameObject::Create("ObjectMgr");
-    main->AddComponent<ObjectMgr>();
-    engine::GameObject::Create("LaunchApp")->AddComponent<LaunchProbe>();
+    engine::GameObject::Create("ObjectMgr")->AddComponent<ObjectMgr>();
+    engine::GameObject::Create("LaunchApp")->AddComponent<DemoLaunch>();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     engine::LaunchOptions options;
-    double seconds = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string flag = argv[i], value = argv[i + 1];
+    double seconds = 60;
+    for (int i = 1; i < argc; i += 2) {
+        std::string flag = argv[i];
+        if (i + 1 >= argc) {
+            std::cerr << "option " << flag << " needs a value\n";
+            return 2;
+        }
+        std::string value = argv[i + 1];
+        // Folders are made absolute: the engine's web request reads a packaged file only by a
+        // rooted path, as on a device.
+        auto folder = [&value] { return std::filesystem::absolute(value).lexically_normal().string(); };
         if (flag == "--data")
-            options.dataPath = value;
+            options.dataPath = folder();
         else if (flag == "--packaged")
-            options.packagedPath = value;
+            options.packagedPath = folder();
         else if (flag == "--writable")
-            options.writablePath = value;
+            options.writablePath = folder();
         else if (flag == "--seconds")
             seconds = std::atof(value.c_str());
+        else if (flag == "--update-info-url")
+            DemoLaunch::sUpdateInfoUrl = value;
         else {
             std::cerr << "unknown option " << flag << "\n";
             return 2;
@@ -75,7 +57,13 @@ int main(int argc, char** argv) {
     engine::SceneManager::RegisterScene("Launch", BuildLaunchScene, "Assets/Scenes/Launch.unity");
     engine::SceneManager::LoadScene("Launch");
     const long frames = engine::Engine::RunRealtime(seconds);
-    engine::Debug::Log("stopping after " + std::to_string(frames) + " frames");
+    int status = DemoLaunch::sExitCode;
+    if (status < 0) {
+        engine::Debug::LogError("[demo] the launch road did not finish within " + std::to_string(seconds) + " s");
+        status = DemoLaunch::kExitFailed;
+    }
+    engine::Debug::Log("[demo] stopping after " + std::to_string(frames) + " frames, exit status " +
+                       std::to_string(status));
     engine::Engine::Shutdown();
-    return 0;
+    return status;
 }

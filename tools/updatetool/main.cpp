@@ -16,6 +16,11 @@
 // --deployment names a deployment.json holding "aes_iv" and "header_key". The files
 // "Md5Config.txt", "CdnMd5Config.txt" and "Header.bin" at the top of the bundle folder are not
 // bundles and are left out, so the output folder may be the bundle folder.
+//
+//        updatetool wrap-key --deployment FILE --key-file FILE
+// prints the update-info reply's "tt_key" for a session key: the Base64 RSA ciphertext (PKCS#1
+// v1.5, under the deployment's "rsa_public_key_blob") of the raw key that the key file holds as
+// Base64 text (16, 24 or 32 bytes), as AESUtils::SetKey unwraps it.
 // Exit status 0 on success, 1 on a failure (with a message), 2 on a usage error.
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +36,8 @@
 #include "Core/HotUpdate/AppHeader.h"
 #include "Core/HotUpdate/AssetMd5Mgr.h"
 #include "Core/HotUpdate/HotUpdateParse.h"
+#include "Core/Util/Base64.h"
+#include "Core/Util/FileRSAUtil.h"
 #include "Core/Util/RSAUtils.h"
 #include "Core/Util/Utils.h"
 #include "StageTable.h"
@@ -48,7 +55,8 @@ int Usage(const std::string& problem) {
     std::fprintf(stderr,
                  "usage: updatetool --bundles DIR --out DIR --deployment FILE --app-version X.Y.Z --res-version N\n"
                  "                  --client-version N --res-url URL --server-list-url URL --channel TEXT --app-url URL\n"
-                 "                  [--stages FILE] [--list-version TEXT] [--cdn-list-version TEXT]\n");
+                 "                  [--stages FILE] [--list-version TEXT] [--cdn-list-version TEXT]\n"
+                 "       updatetool wrap-key --deployment FILE --key-file FILE\n");
     return 2;
 }
 
@@ -78,9 +86,35 @@ std::vector<std::string> BundleNames(const fs::path& root) {
     return names;
 }
 
+// updatetool wrap-key --deployment FILE --key-file FILE
+int WrapKey(int argc, char** argv) {
+    std::map<std::string, std::string> options;
+    for (int i = 2; i < argc; i += 2) {
+        std::string key = argv[i];
+        if ((key != "--deployment" && key != "--key-file") || i + 1 >= argc) return Usage("bad argument " + key);
+        options[key.substr(2)] = argv[i + 1];
+    }
+    if (!options.count("deployment") || !options.count("key-file"))
+        return Usage("wrap-key needs --deployment and --key-file");
+    try {
+        DeploymentSettings::LoadFromText(ReadText(options["deployment"]));
+        std::string keyText = ReadText(options["key-file"]);
+        while (!keyText.empty() && (keyText.back() == '\n' || keyText.back() == '\r')) keyText.pop_back();
+        const size_t size = Util::Base64::Decode(keyText).size();
+        if (size != 16 && size != 24 && size != 32)
+            throw std::runtime_error("the key file must hold Base64 of 16, 24 or 32 bytes");
+        std::printf("%s\n", Util::FileRSAUtil::RSAEncryptBase64(keyText).c_str());
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "updatetool: %s\n", e.what());
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "wrap-key") return WrapKey(argc, argv);
     std::map<std::string, std::string> options;
     for (int i = 1; i < argc; i += 2) {
         std::string key = argv[i];

@@ -1,0 +1,170 @@
+// The demo's launch road end to end, as processes: demo/make-cdn writes the data with the build
+// tools, tools/localcdn serves it on a free loopback port and the launcher updates a fresh
+// writable folder from it, then finds it up to date; a tampered download and an unreachable
+// update-info service end the road with a failure and leave the installed lists true to disk.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Core/Config/DeploymentSettings.h"
+#include "Core/HotUpdate/AppHeader.h"
+#include "Core/HotUpdate/AssetMd5Mgr.h"
+#include "engine/Console.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TempDir.h"
+#include "tools/localcdn/LocalCdnProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::ChildProcess;
+
+const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
+
+std::string Launcher() {
+    const char* tools = std::getenv("SHELL_TEST_TOOLS_DIR");
+    return (tools ? (fs::path(tools).parent_path() / "demo" / "launcher").string() : std::string("launcher"));
+}
+
+std::string ToolsDir() {
+    const char* tools = std::getenv("SHELL_TEST_TOOLS_DIR");
+    return tools ? tools : ".";
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// name -> MD5 of a list file.
+std::map<std::string, std::string> ListEntries(const fs::path& file) {
+    AssetMd5Mgr list;
+    list.LoadFromFile(file.string());
+    std::map<std::string, std::string> out;
+    for (const auto& [name, cfg] : list.mAssetDict) out[name] = cfg->mMd5;
+    return out;
+}
+
+class DemoRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(out / "cdn");
+        cdn = std::make_unique<testsupport::LocalCdn>((out / "cdn").string(), (out / "update_info.json").string());
+        ChildProcess make({(kSourceRoot / "demo" / "make-cdn").string(), ToolsDir(), out.str(), std::to_string(cdn->port())});
+        const int status = make.Wait();
+        ASSERT_EQ(status, 0) << make.AllOutput();
+        published = out / "cdn" / "android" / "101";
+    }
+
+    // Runs the launcher on the demo's folders against the local CDN; its exit status and output.
+    int RunLauncher(const std::string& writable, std::string& output, const std::string& updateInfoUrl = "") {
+        const fs::path data = out / "data";
+        ChildProcess launcher({Launcher(), "--data", data.string(), "--packaged", (data / "StreamingAssets").string(),
+                               "--writable", (out / writable).string(), "--seconds", "60", "--update-info-url",
+                               updateInfoUrl.empty() ? cdn->url("/update_info") : updateInfoUrl});
+        output = launcher.AllOutput();
+        return launcher.Wait();
+    }
+
+    // The CDN's log lines since the last call.
+    std::string CdnLog() {
+        std::string all = cdn->process().OutputSoFar();
+        std::string fresh = all.substr(mLogSeen);
+        mLogSeen = all.size();
+        return fresh;
+    }
+
+    testsupport::TempDir out;
+    std::unique_ptr<testsupport::LocalCdn> cdn;
+    fs::path published;
+    size_t mLogSeen = 0;
+};
+
+}  // namespace
+
+TEST_F(DemoRoadTest, UpdatesAFreshInstallThenFindsItCurrent) {
+    std::string output;
+    ASSERT_EQ(RunLauncher("writable", output), 0) << output;
+    const fs::path root = out / "writable" / "AssetBundle";
+
+    // The packaged resources 100 were copied out, then brought to the published 101: the stale
+    // files deleted, the new and changed ones downloaded, the unchanged ones kept.
+    EXPECT_NE(output.find("[demo] Md5Config.txt (stages up to 0): 6 published, 2 unchanged, 4 to delete, 4 to download"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("[event] HotUpdateRemoteTotal 4 KB to download"), std::string::npos);
+    EXPECT_NE(output.find("[event] HotUpdateRemote 4 KB of 4 KB"), std::string::npos);
+    EXPECT_EQ(Count(output, "[event] HotUpdateRemote "), 4u);
+    EXPECT_EQ(Count(output, "[event] HotUpdateOver"), 1u);
+    EXPECT_NE(output.find("Resources 101, from the local CDN"), std::string::npos);
+    EXPECT_NE(output.find("[demo]   GameLogic.dll  98 bytes"), std::string::npos);
+    EXPECT_NE(output.find("[demo]   System.Core.dll  40 bytes"), std::string::npos);
+    EXPECT_NE(output.find("(the code packages were updated in this run)"), std::string::npos);
+
+    const auto publishedList = ListEntries(published / "Md5Config.txt");
+    EXPECT_EQ(ListEntries(root / "Md5Config.txt"), publishedList);
+    for (const auto& [name, md5] : publishedList)
+        EXPECT_EQ(testsupport::ReadFile(root / name), testsupport::ReadFile(published / name)) << name;
+    EXPECT_FALSE(fs::exists(root / "texts" / "story.ab"));     // dropped
+    EXPECT_FALSE(fs::exists(root / "cdnextra" / "music.ab"));  // stage 1: the background loader's
+    // The stored list is the published text with a byte-order mark; the header is the published one.
+    EXPECT_EQ(testsupport::ReadFile(root / "Md5Config.txt"), "\xEF\xBB\xBF" + testsupport::ReadFile(published / "Md5Config.txt"));
+    {
+        DeploymentSettings::LoadFromText(testsupport::ReadFile(out / "data" / "StreamingAssets" / "deployment.json"));
+        engine::ScopedConsoleCapture quiet;
+        AppHeader header;
+        header.LoadFromFile((root / "Header.bin").string());
+        EXPECT_EQ(header.mResVersion(), 101);
+        DeploymentSettings::LoadFromText("{}");
+    }
+    std::string log = CdnLog();
+    EXPECT_EQ(Count(log, "POST /update_info"), 1u) << log;
+    EXPECT_NE(log.find(R"("platform":"ANDROID_SMALLPKG")"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "GET /android/101/"), 7u) << log;  // header, two lists, four files
+
+    // Second run on the same folder: the header and the staged list only, nothing downloaded.
+    const auto before = fs::last_write_time(root / "ui" / "main.ab");
+    ASSERT_EQ(RunLauncher("writable", output), 0) << output;
+    EXPECT_NE(output.find("nothing downloaded, nothing deleted"), std::string::npos) << output;
+    EXPECT_EQ(output.find("[event] HotUpdateRemote"), std::string::npos);
+    EXPECT_NE(output.find("[demo]   GameLogic.dll  98 bytes"), std::string::npos);
+    EXPECT_EQ(fs::last_write_time(root / "ui" / "main.ab"), before);
+    log = CdnLog();
+    EXPECT_EQ(Count(log, "GET "), 2u) << log;
+    EXPECT_NE(log.find("GET /android/101/Header.bin -> 200"), std::string::npos);
+    EXPECT_NE(log.find("GET /android/101/CdnMd5Config.txt -> 200"), std::string::npos);
+}
+
+TEST_F(DemoRoadTest, ADownloadWhoseMd5DiffersIsNotStored) {
+    testsupport::WriteFile(published / "texts" / "news.ab", "tampered on the way");
+    std::string output;
+    EXPECT_EQ(RunLauncher("tampered", output), 1) << output;
+    EXPECT_NE(output.find("texts/news.ab: the MD5 of the download"), std::string::npos) << output;
+    EXPECT_NE(output.find("[event] HotUpdateConnectError"), std::string::npos) << output;
+    EXPECT_EQ(output.find("[event] HotUpdateOver"), std::string::npos);
+
+    const fs::path root = out / "tampered" / "AssetBundle";
+    EXPECT_FALSE(fs::exists(root / "texts" / "news.ab"));
+    // The stored list names exactly the files on disk: the kept ones and those downloaded before.
+    const auto stored = ListEntries(root / "Md5Config.txt");
+    EXPECT_EQ(stored.count("texts/news.ab"), 0u);
+    EXPECT_EQ(stored.count("ui/main.ab"), 1u);
+    for (const auto& [name, md5] : stored) EXPECT_TRUE(fs::exists(root / name)) << name;
+}
+
+TEST_F(DemoRoadTest, AnUnreachableUpdateInfoServiceFailsAfterFiveAttempts) {
+    std::string output;
+    const std::string nowhere = "http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/update_info";
+    EXPECT_EQ(RunLauncher("unreachable", output, nowhere), 1) << output;
+    EXPECT_EQ(Count(output, "[demo] update info, attempt "), 5u) << output;
+    EXPECT_NE(output.find("did not answer after 5 attempts"), std::string::npos);
+    EXPECT_EQ(Count(output, "[event] HotUpdateRequestGameCenter"), 5u);
+    EXPECT_EQ(Count(output, "[event] HotUpdateConnectError"), 1u);
+    EXPECT_EQ(CdnLog().find("GET "), std::string::npos);
+}
