@@ -46,6 +46,11 @@ void ApplyDefaults(LaunchOptions& o) {
     if (o.dataPath.empty()) o.dataPath = (fs::current_path() / "data").string();
     if (o.packagedPath.empty()) o.packagedPath = o.dataPath + "/StreamingAssets";
     if (o.writablePath.empty()) o.writablePath = o.dataPath + "/Persistent";
+    // The folders are absolute, as on the device: packaged reads and resolved names depend on it.
+    for (std::string* folder : {&o.dataPath, &o.packagedPath, &o.writablePath})
+        *folder = fs::absolute(*folder).lexically_normal().string();
+    for (std::string* folder : {&o.dataPath, &o.packagedPath, &o.writablePath})
+        while (folder->size() > 1 && folder->back() == '/') folder->pop_back();
     if (o.deviceUniqueIdentifier.empty()) o.deviceUniqueIdentifier = MachineDeviceId();
 }
 

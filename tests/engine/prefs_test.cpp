@@ -55,3 +55,16 @@ TEST_F(PlayerPrefsTest, MissingFileStartsEmptyQuietly) {
     EXPECT_FALSE(PlayerPrefs::HasKey("anything"));
     EXPECT_TRUE(capture.Lines().empty());
 }
+
+TEST(ApplicationFoldersTest, RelativeFoldersBecomeAbsolute) {
+    engine::LaunchOptions o;
+    o.dataPath = "some/data/";
+    o.packagedPath = "./packaged";
+    o.writablePath = "w/../writable";
+    engine::Engine::Initialize(o);
+    const std::string cwd = std::filesystem::current_path().string();
+    EXPECT_EQ(engine::Application::dataPath(), cwd + "/some/data");
+    EXPECT_EQ(engine::Application::streamingAssetsPath(), cwd + "/packaged");
+    EXPECT_EQ(engine::Application::persistentDataPath(), cwd + "/writable");
+    engine::Engine::Shutdown();
+}
