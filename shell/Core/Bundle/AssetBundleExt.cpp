@@ -37,3 +37,10 @@ void AssetBundleExt::UnLoadBundle() {
     if (mBundle) mBundle->Unload(false);
     mBundle.reset();
 }
+
+std::optional<std::string> AssetBundleExt::FirstScenePath() const {
+    if (!mBundle) return std::nullopt;
+    std::vector<std::string> paths = mBundle->GetAllScenePaths();
+    if (paths.empty()) return std::nullopt;
+    return std::move(paths.front());
+}

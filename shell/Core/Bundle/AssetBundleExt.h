@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     }
     // The engine's asynchronous request; none when the entry holds no live bundle.
     std::shared_ptr<engine::AssetBundleRequest> LoadAssetAsync(std::string_view objName);
+    // The first of the live bundle's scene paths; none without a live bundle or a scene.
+    std::optional<std::string> FirstScenePath() const;
 
     // Unloads a live bundle destroying every object loaded from it; then clears the bundle and
     // the path, in every case.

@@ -1,5 +1,7 @@
 #include "Core/Bundle/AssetMgr.h"
 
+#include "engine/SceneManager.h"
+
 #include <algorithm>
 
 #include "Core/Config/AssetBundleConfig.h"
@@ -165,4 +167,24 @@ void AssetMgr::Clear() {
     if (mManifestBundle) mManifestBundle->Unload(true);
     mManifestBundle.reset();
     mManifest.reset();
+}
+
+void AssetMgr::LoadBundleScene(const std::string& abPath) {
+    auto entry = LoadAssetBundle(abPath);
+    if (!entry) return;
+    if (auto path = entry->FirstScenePath()) engine::SceneManager::LoadScene(*path, engine::LoadSceneMode::Single);
+    UnLoadBundle(entry);
+}
+
+std::pair<std::shared_ptr<AssetBundleExt>, std::shared_ptr<engine::AsyncOperation>> AssetMgr::LoadBundleSceneAsync(
+    const std::string& abPath) {
+    auto entry = LoadAssetBundle(abPath);
+    if (!entry) return {};
+    std::shared_ptr<engine::AsyncOperation> load;
+    if (auto path = entry->FirstScenePath()) load = engine::SceneManager::LoadSceneAsync(*path, engine::LoadSceneMode::Single);
+    if (!load) {
+        UnLoadBundle(entry);
+        return {};
+    }
+    return {std::move(entry), std::move(load)};
 }

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,7 @@
 
 #include "Core/Bundle/AssetBundleExt.h"
 #include "engine/AssetBundle.h"
+#include "engine/AsyncOperation.h"
 #include "engine/AssetBundleManifest.h"
 
 class AssetMgr {
@@ -46,6 +48,14 @@ public:
     // the manifest or the bundle cannot be loaded.
     std::shared_ptr<AssetBundleExt> LoadAssetBundle(const std::string& abPath);
     std::shared_ptr<AssetBundleExt> getBundle(const std::string& abPath) { return LoadAssetBundle(abPath); }
+    // Loads the bundle, asks for a single-mode load of its first scene (when it has one) and
+    // unloads the entry again, keeping what was loaded from it.
+    void LoadBundleScene(const std::string& abPath);
+    // Loads the bundle and starts a single-mode asynchronous load of its first scene, giving the
+    // entry and the load. Without a bundle nothing happens; when it has no scene that can load,
+    // the entry is unloaded again. Either way the result is then empty.
+    std::pair<std::shared_ptr<AssetBundleExt>, std::shared_ptr<engine::AsyncOperation>> LoadBundleSceneAsync(
+        const std::string& abPath);
     // A cached entry unchanged; otherwise a load without dependencies.
     std::shared_ptr<AssetBundleExt> LoadVideoBundle(const std::string& abPath);
     // A cached entry unchanged; otherwise the whole-file decrypt and a load from memory, without

@@ -14,14 +14,6 @@ std::vector<std::unique_ptr<BundleMgr>>& Retired() {
     return *retired;
 }
 
-// The first scene path of the entry's live bundle, or none.
-std::optional<std::string> FirstScenePath(const std::shared_ptr<AssetBundleExt>& entry) {
-    if (!entry->mBundle) return std::nullopt;
-    std::vector<std::string> paths = entry->mBundle->GetAllScenePaths();
-    if (paths.empty()) return std::nullopt;
-    return std::move(paths.front());
-}
-
 engine::Routine WaitForSceneThenRelease(std::shared_ptr<engine::AsyncOperation> load,
                                         std::shared_ptr<AssetBundleExt> entry, std::function<void()> callBack) {
     while (!load->isDone()) co_await engine::NextFrame{};
@@ -138,24 +130,13 @@ void BundleMgr::LoadText(const std::string& bundleName, const std::string& textN
 }
 
 void BundleMgr::LoadScene(const std::string& bundleName, const std::string& /*sceneName*/) {
-    AssetMgr* cache = AssetMgr::GetInstance();
-    auto entry = cache->LoadAssetBundle(BundlePath(bundleName));
-    if (!entry) return;
-    if (auto path = FirstScenePath(entry)) engine::SceneManager::LoadScene(*path, engine::LoadSceneMode::Single);
-    cache->UnLoadBundle(entry);
+    AssetMgr::GetInstance()->LoadBundleScene(BundlePath(bundleName));
 }
 
 void BundleMgr::LoadSceneAsync(const std::string& bundleName, const std::string& /*sceneName*/,
                                std::function<void()> callBack) {
-    AssetMgr* cache = AssetMgr::GetInstance();
-    auto entry = cache->LoadAssetBundle(BundlePath(bundleName));
-    if (!entry) return;
-    std::shared_ptr<engine::AsyncOperation> load;
-    if (auto path = FirstScenePath(entry)) load = engine::SceneManager::LoadSceneAsync(*path, engine::LoadSceneMode::Single);
-    if (!load) {
-        cache->UnLoadBundle(entry);
-        return;
-    }
+    auto [entry, load] = AssetMgr::GetInstance()->LoadBundleSceneAsync(BundlePath(bundleName));
+    if (!load) return;
     engine::Ref<ObjectMgr> host = ObjectMgr::sInstance;
     host->StartCoroutine(WaitForSceneThenRelease(load, entry, std::move(callBack)));
 }

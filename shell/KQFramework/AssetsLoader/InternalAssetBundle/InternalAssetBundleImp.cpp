@@ -14,13 +14,6 @@ namespace KQFramework {
 
 namespace {
 
-std::optional<std::string> FirstScenePath(const std::shared_ptr<AssetBundleExt>& entry) {
-    if (!entry || !entry->mBundle) return std::nullopt;
-    std::vector<std::string> paths = entry->mBundle->GetAllScenePaths();
-    if (paths.empty()) return std::nullopt;
-    return std::move(paths.front());
-}
-
 engine::Routine FinishSceneAtEndOfFrame(std::shared_ptr<engine::AsyncOperation> load,
                                         std::shared_ptr<AssetBundleExt> entry, std::function<void()> finishFunc) {
     while (!load->isDone()) co_await engine::NextFrame{};
@@ -68,11 +61,7 @@ void InternalAssetBundleImp::LoadAssetSync(const std::string& bundle, const std:
 
 void InternalAssetBundleImp::LoadSceneSync(const std::string& bundle, const std::string& /*location*/,
                                            engine::LoadSceneMode /*sceneMode*/, std::function<void()> /*finishFunc*/) {
-    AssetMgr* cache = AssetMgr::GetInstance();
-    auto entry = cache->LoadAssetBundle(BundlePath(bundle));
-    if (!entry) return;
-    if (auto path = FirstScenePath(entry)) engine::SceneManager::LoadScene(*path, engine::LoadSceneMode::Single);
-    cache->UnLoadBundle(entry);
+    AssetMgr::GetInstance()->LoadBundleScene(BundlePath(bundle));
 }
 
 void InternalAssetBundleImp::StartAsync(const std::shared_ptr<AssetBundleExt>& entry, const std::string& location,
@@ -101,15 +90,8 @@ void InternalAssetBundleImp::LoadAssetAsync(const std::string& bundle, const std
 
 void InternalAssetBundleImp::LoadSceneAsync(const std::string& bundle, const std::string& /*location*/,
                                             engine::LoadSceneMode /*sceneMode*/, std::function<void()> finishFunc) {
-    AssetMgr* cache = AssetMgr::GetInstance();
-    auto entry = cache->LoadAssetBundle(BundlePath(bundle));
-    if (!entry) return;
-    std::shared_ptr<engine::AsyncOperation> load;
-    if (auto path = FirstScenePath(entry)) load = engine::SceneManager::LoadSceneAsync(*path, engine::LoadSceneMode::Single);
-    if (!load) {
-        cache->UnLoadBundle(entry);
-        return;
-    }
+    auto [entry, load] = AssetMgr::GetInstance()->LoadBundleSceneAsync(BundlePath(bundle));
+    if (!load) return;
     engine::Ref<ObjectMgr> host = ObjectMgr::sInstance;
     host->StartCoroutine(FinishSceneAtEndOfFrame(load, entry, std::move(finishFunc)));
 }
