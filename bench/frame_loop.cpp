@@ -9,18 +9,18 @@
 
 #include "engine/Coroutine.h"
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 
 namespace {
 
-struct Idle : engine::MonoBehaviour {};
+struct Idle : engine::GameComponent {};
 
-struct Ticking : engine::MonoBehaviour {
+struct Ticking : engine::GameComponent {
     int ticks = 0;
     void Update() override { benchmark::DoNotOptimize(++ticks); }
 };
 
-struct Host : engine::MonoBehaviour {};
+struct Host : engine::GameComponent {};
 
 engine::Routine Forever(int* resumes) {
     for (;;) {
@@ -35,7 +35,7 @@ template <class C>
 void Populate(int count) {
     // 100 components per object, as scenes tend to group them.
     for (int i = 0; i < count; i += 100) {
-        auto go = engine::GameObject::Create("obj");
+        auto go = engine::SceneObject::Create("obj");
         for (int j = i; j < count && j < i + 100; ++j) go->AddComponent<C>();
     }
 }
@@ -60,7 +60,7 @@ BENCHMARK(BM_FrameTickingComponents)->Arg(0)->Arg(1000)->Arg(10000);
 
 void BM_RoutineResume(benchmark::State& state) {
     EngineScope scope;
-    auto host = engine::GameObject::Create("host")->AddComponent<Host>();
+    auto host = engine::SceneObject::Create("host")->AddComponent<Host>();
     int resumes = 0;
     const int routines = static_cast<int>(state.range(0));
     for (int i = 0; i < routines; ++i) host->StartCoroutine(Forever(&resumes));

@@ -35,7 +35,7 @@ void BM_FrameWithTimers(benchmark::State& state) {
     engine::Ref<ObjectMgr> mgr;
     {
         engine::ScopedConsoleCapture quiet;
-        mgr = engine::GameObject::Create("Main")->AddComponent<ObjectMgr>();
+        mgr = engine::SceneObject::Create("Main")->AddComponent<ObjectMgr>();
     }
     long fired = 0;
     std::vector<std::shared_ptr<TimerEvent>> owned;

@@ -36,7 +36,7 @@
 #include "engine/Console.h"
 #include "engine/HttpClient.h"
 #include "engine/MemoryStream.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/SettingsStore.h"
 #include "engine/Screen.h"
 #include "engine/StringBuilder.h"
 #include "engine/WebRequest.h"
@@ -161,8 +161,8 @@ void TakeInstalledVersions(const AppHeader& header) {
 // with the packaged list and the bundles it names.
 engine::Routine LocalCheck(std::shared_ptr<Road> road) {
     Send(GameEvent::HotUpdateExtractLocal, {int32_t{0}});
-    if (engine::PlayerPrefs::HasKey("BackLoadCdn")) {
-        road->backLoadState = engine::PlayerPrefs::GetInt("BackLoadCdn");
+    if (engine::SettingsStore::HasKey("BackLoadCdn")) {
+        road->backLoadState = engine::SettingsStore::GetInt("BackLoadCdn");
         road->needBackLoad = road->backLoadState < AssetBundleConfig::MaxBackLoadState();
     }
     const std::string storedHeader = road->root + AppHeader::ResHdrFileName;
@@ -586,7 +586,7 @@ void DemoLaunch::Start() {
     engine::Console::SetStackTraceLogType(engine::LogType::Error, engine::StackTraceLogType::ScriptOnly);
     engine::HttpClient::SetDefaultConnectionLimit(64);
     Utils::InitDeviceInfo();
-    const int quality = engine::PlayerPrefs::HasKey("PhoneQuality") ? engine::PlayerPrefs::GetInt("PhoneQuality") : 1;
+    const int quality = engine::SettingsStore::HasKey("PhoneQuality") ? engine::SettingsStore::GetInt("PhoneQuality") : 1;
     Utils::SetQuality(quality);
     engine::Application::SetRunInBackground(true);
     engine::Screen::SetSleepTimeout(engine::SleepTimeout::NeverSleep);

@@ -25,9 +25,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 
-class DemoLaunch : public engine::MonoBehaviour {
+class DemoLaunch : public engine::GameComponent {
 public:
     static constexpr int kExitDone = 0, kExitFailed = 1, kExitNewAppPublished = 3;
 

@@ -13,14 +13,14 @@
 #include "DemoLaunch.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/SceneManager.h"
 
 namespace {
 
 void BuildLaunchScene() {
-    engine::GameObject::Create("ObjectMgr")->AddComponent<ObjectMgr>();
-    engine::GameObject::Create("LaunchApp")->AddComponent<DemoLaunch>();
+    engine::SceneObject::Create("ObjectMgr")->AddComponent<ObjectMgr>();
+    engine::SceneObject::Create("LaunchApp")->AddComponent<DemoLaunch>();
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         }
     }
     engine::Engine::Initialize(options);
-    engine::SceneManager::RegisterScene("Launch", BuildLaunchScene, "Assets/Scenes/Launch.unity");
+    engine::SceneManager::RegisterScene("Launch", BuildLaunchScene, "Assets/Scenes/Launch.scene");
     engine::SceneManager::LoadScene("Launch");
     const long frames = engine::Engine::RunRealtime(seconds);
     int status = DemoLaunch::sExitCode;

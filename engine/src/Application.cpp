@@ -21,8 +21,8 @@ const char* RuntimePlatformName(RuntimePlatform p) {
 }
 
 const std::string& Application::dataPath() { return RequireState().options.dataPath; }
-const std::string& Application::streamingAssetsPath() { return RequireState().options.packagedPath; }
-const std::string& Application::persistentDataPath() { return RequireState().options.writablePath; }
+const std::string& Application::packagedDataPath() { return RequireState().options.packagedPath; }
+const std::string& Application::writableDataPath() { return RequireState().options.writablePath; }
 RuntimePlatform Application::platform() { return RequireState().options.platform; }
 bool Application::isEditor() { return RequireState().options.isEditor; }
 bool Application::isPlaying() { return internal::State() != nullptr; }

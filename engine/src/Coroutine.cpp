@@ -65,10 +65,10 @@ bool Coroutine::IsRunning() const {
     return s && !s->finished;
 }
 
-Coroutine MonoBehaviour::StartCoroutine(Routine routine) {
+Coroutine GameComponent::StartCoroutine(Routine routine) {
     if (!routine.valid()) return {};
     internal::EngineState* st = internal::State();
-    auto go = gameObject();
+    auto go = sceneObject();
     if (!st || IsDestroyed() || !go || !go->activeInHierarchy()) {
         Debug::LogError("Coroutine couldn't be started because the the game object '" + (go.IsSet() ? go->GetName() : GetName()) +
                         "' is inactive!");
@@ -85,11 +85,11 @@ Coroutine MonoBehaviour::StartCoroutine(Routine routine) {
     return Coroutine(state);
 }
 
-void MonoBehaviour::StopCoroutine(const Coroutine& routine) {
+void GameComponent::StopCoroutine(const Coroutine& routine) {
     auto s = routine.state().lock();
     if (s && s->host == this) internal::StopRoutine(*s);
 }
 
-void MonoBehaviour::StopAllCoroutines() { internal::StopRoutinesOf(this); }
+void GameComponent::StopAllCoroutines() { internal::StopRoutinesOf(this); }
 
 }  // namespace engine

@@ -44,8 +44,8 @@ std::string MachineDeviceId() {
 void ApplyDefaults(LaunchOptions& o) {
     namespace fs = std::filesystem;
     if (o.dataPath.empty()) o.dataPath = (fs::current_path() / "data").string();
-    if (o.packagedPath.empty()) o.packagedPath = o.dataPath + "/StreamingAssets";
-    if (o.writablePath.empty()) o.writablePath = o.dataPath + "/Persistent";
+    if (o.packagedPath.empty()) o.packagedPath = o.dataPath + "/Packaged";
+    if (o.writablePath.empty()) o.writablePath = o.dataPath + "/Writable";
     // The folders are absolute, as on the device: packaged reads and resolved names depend on it.
     for (std::string* folder : {&o.dataPath, &o.packagedPath, &o.writablePath})
         *folder = fs::absolute(*folder).lexically_normal().string();
@@ -65,7 +65,7 @@ void Engine::Initialize(const LaunchOptions& options) {
     internal::gMainThread = st->mainThread;
     st->persistentScene = std::make_unique<internal::SceneData>();
     st->persistentScene->handle = 1;
-    st->persistentScene->name = "DontDestroyOnLoad";
+    st->persistentScene->name = "Persistent";
     internal::gState = st;
     internal::Clock() = internal::TimeState{};
     internal::ResetPrefs();

@@ -11,7 +11,7 @@
 #include "engine/Application.h"
 #include "engine/AsyncOperation.h"
 #include "engine/Coroutine.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/SceneManager.h"
 
 namespace engine {
@@ -22,7 +22,7 @@ enum class WaitKind : uint8_t { None, NextFrame, Seconds, SecondsRealtime, Until
 
 struct CoroutineState {
     Routine root;
-    MonoBehaviour* host = nullptr;
+    GameComponent* host = nullptr;
     std::coroutine_handle<> leaf;
     WaitKind wait = WaitKind::None;
     int64_t waitFrame = 0;
@@ -43,7 +43,7 @@ struct SceneData {
     int handle = 0;
     std::string name;
     std::string path;
-    std::vector<std::shared_ptr<GameObject>> roots;
+    std::vector<std::shared_ptr<SceneObject>> roots;
 };
 
 std::thread::id MainThreadId();
@@ -62,7 +62,7 @@ TimeState& Clock();
 // Per-frame callback lists, in order of addition; removed entries are nulled and compacted
 // after the pass, so that indices stay stable while a pass runs.
 struct FrameList {
-    std::vector<MonoBehaviour*> items;
+    std::vector<GameComponent*> items;
     bool dirty = false;
 };
 
@@ -84,7 +84,7 @@ struct EngineState {
     bool inFrame = false;
     bool inEndOfFramePhase = false;
     FrameList lists[3];  // Update, FixedUpdate, LateUpdate
-    std::vector<std::shared_ptr<MonoBehaviour>> pendingStart;
+    std::vector<std::shared_ptr<GameComponent>> pendingStart;
     std::vector<std::shared_ptr<detail::CoroutineState>> routines;
     std::vector<std::shared_ptr<Object>> pendingDestroy;
     std::vector<std::shared_ptr<void>> graveyard;  // keeps destroyed objects' memory to the end of the frame
@@ -116,10 +116,10 @@ SceneData* FindScene(int handle);
 SceneData& TargetSceneForNewObject();
 
 // Implemented by the player loop.
-void RegisterBehaviour(MonoBehaviour* mb);
-void UnregisterBehaviour(MonoBehaviour* mb);
-void QueueStart(const std::shared_ptr<MonoBehaviour>& mb);
-void StopRoutinesOf(MonoBehaviour* host);
+void RegisterBehaviour(GameComponent* mb);
+void UnregisterBehaviour(GameComponent* mb);
+void QueueStart(const std::shared_ptr<GameComponent>& mb);
+void StopRoutinesOf(GameComponent* host);
 void ResumeRoutine(detail::CoroutineState& s);
 void StopRoutine(detail::CoroutineState& s);
 void ProcessSceneLoads();

@@ -17,18 +17,18 @@ using internal::State;
 void PlayerLoop::Awaken(const std::shared_ptr<Component>& c) {
     if (c->mAwakened) return;
     c->mAwakened = true;
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(c.get())) Guarded([&] { mb->Awake(); });
+    if (auto* mb = dynamic_cast<GameComponent*>(c.get())) Guarded([&] { mb->Awake(); });
 }
 
 void PlayerLoop::Enable(const std::shared_ptr<Component>& c) {
     auto* b = dynamic_cast<Behaviour*>(c.get());
     if (!b || b->mActiveAndEnabled || c->IsDestroyed()) return;
     b->mActiveAndEnabled = true;
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(b)) {
+    if (auto* mb = dynamic_cast<GameComponent*>(b)) {
         Guarded([&] { mb->OnEnable(); });
         if (!mb->mStarted && !mb->mStartQueued && mb->mActiveAndEnabled) {
             mb->mStartQueued = true;
-            internal::QueueStart(std::static_pointer_cast<MonoBehaviour>(c));
+            internal::QueueStart(std::static_pointer_cast<GameComponent>(c));
         }
     }
 }
@@ -37,21 +37,21 @@ void PlayerLoop::Disable(Component& c) {
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b || !b->mActiveAndEnabled) return;
     b->mActiveAndEnabled = false;
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(b)) Guarded([&] { mb->OnDisable(); });
+    if (auto* mb = dynamic_cast<GameComponent*>(b)) Guarded([&] { mb->OnDisable(); });
 }
 
 void PlayerLoop::RunDestroyHooks(Component& c) {
     if (c.mDestroyHooksRan) return;
     c.mDestroyHooksRan = true;
     Disable(c);
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(&c)) {
+    if (auto* mb = dynamic_cast<GameComponent*>(&c)) {
         mb->StopAllCoroutines();
         internal::UnregisterBehaviour(mb);
         if (c.mAwakened) Guarded([&] { mb->OnDestroy(); });
     }
 }
 
-void PlayerLoop::MarkTree(GameObject& go) {
+void PlayerLoop::MarkTree(SceneObject& go) {
     ObjectAccess::Mark(go);
     for (const auto& c : go.mComponents) ObjectAccess::Mark(*c);
     for (const auto& child : go.mChildren) MarkTree(*child);
@@ -74,7 +74,7 @@ void PlayerLoop::DestroyNow(const std::shared_ptr<Object>& obj) {
     } pop;
     Bury(obj);
 
-    if (auto go = std::dynamic_pointer_cast<GameObject>(obj)) {
+    if (auto go = std::dynamic_pointer_cast<SceneObject>(obj)) {
         if (go->mTransform == nullptr) return;  // already carried out
         MarkTree(*go);
         auto components = go->mComponents;
@@ -96,7 +96,7 @@ void PlayerLoop::DestroyNow(const std::shared_ptr<Object>& obj) {
     if (auto c = std::dynamic_pointer_cast<Component>(obj)) {
         ObjectAccess::Mark(*c);
         RunDestroyHooks(*c);
-        if (auto go = c->mGameObject.lock()) {
+        if (auto go = c->mSceneObject.lock()) {
             auto& list = go->mComponents;
             list.erase(std::remove(list.begin(), list.end(), c), list.end());
         }
@@ -107,7 +107,7 @@ void PlayerLoop::DestroyNow(const std::shared_ptr<Object>& obj) {
 
 // ---- per-frame lists ----
 
-void PlayerLoop::Register(MonoBehaviour* mb) {
+void PlayerLoop::Register(GameComponent* mb) {
     internal::EngineState* st = State();
     if (!st) return;
     for (int i = 0; i < 3; ++i) {
@@ -117,7 +117,7 @@ void PlayerLoop::Register(MonoBehaviour* mb) {
     }
 }
 
-void PlayerLoop::Unregister(MonoBehaviour* mb) {
+void PlayerLoop::Unregister(GameComponent* mb) {
     internal::EngineState* st = State();
     if (!st) return;
     for (int i = 0; i < 3; ++i) {
@@ -132,10 +132,10 @@ void PlayerLoop::Unregister(MonoBehaviour* mb) {
 
 namespace internal {
 
-void RegisterBehaviour(MonoBehaviour* mb) { PlayerLoop::Register(mb); }
-void UnregisterBehaviour(MonoBehaviour* mb) { PlayerLoop::Unregister(mb); }
+void RegisterBehaviour(GameComponent* mb) { PlayerLoop::Register(mb); }
+void UnregisterBehaviour(GameComponent* mb) { PlayerLoop::Unregister(mb); }
 
-void QueueStart(const std::shared_ptr<MonoBehaviour>& mb) {
+void QueueStart(const std::shared_ptr<GameComponent>& mb) {
     if (EngineState* st = State()) st->pendingStart.push_back(mb);
 }
 
@@ -144,12 +144,12 @@ void QueueStart(const std::shared_ptr<MonoBehaviour>& mb) {
 void PlayerLoop::RunList(int which) {
     internal::EngineState& st = RequireState();
     internal::FrameList& list = st.lists[which];
-    const uint8_t bit = which == 0 ? MonoBehaviour::kUpdateBit
-                        : which == 1 ? MonoBehaviour::kFixedUpdateBit
-                                     : MonoBehaviour::kLateUpdateBit;
+    const uint8_t bit = which == 0 ? GameComponent::kUpdateBit
+                        : which == 1 ? GameComponent::kFixedUpdateBit
+                                     : GameComponent::kLateUpdateBit;
     const size_t count = list.items.size();  // components added during the pass wait for the next one
     for (size_t i = 0; i < count; ++i) {
-        MonoBehaviour* mb = list.items[i];
+        GameComponent* mb = list.items[i];
         if (!mb || !mb->mStarted || !mb->mActiveAndEnabled || mb->IsDestroyed()) continue;
         Guarded([&] {
             if (which == 0)
@@ -169,7 +169,7 @@ void PlayerLoop::RunList(int which) {
     if (list.dirty) {
         size_t out = 0;
         for (size_t i = 0; i < list.items.size(); ++i) {
-            if (MonoBehaviour* mb = list.items[i]) {
+            if (GameComponent* mb = list.items[i]) {
                 mb->mSlot[which] = static_cast<int32_t>(out);
                 list.items[out++] = mb;
             }
@@ -259,7 +259,7 @@ void StopRoutine(detail::CoroutineState& s) {
     FinishRoutine(s);
 }
 
-void StopRoutinesOf(MonoBehaviour* host) {
+void StopRoutinesOf(GameComponent* host) {
     EngineState* st = State();
     if (!st) return;
     // Indexed, because destroying a frame may start or stop other routines.
@@ -333,13 +333,13 @@ void PlayerLoop::Step(float unscaledDt) {
     st.inFrame = false;
 }
 
-void PlayerLoop::ForEachBehaviour(const std::function<void(MonoBehaviour&)>& fn) {
+void PlayerLoop::ForEachBehaviour(const std::function<void(GameComponent&)>& fn) {
     internal::EngineState& st = RequireState();
-    std::vector<std::shared_ptr<MonoBehaviour>> all;
-    std::function<void(const std::shared_ptr<GameObject>&)> collect = [&](const std::shared_ptr<GameObject>& go) {
+    std::vector<std::shared_ptr<GameComponent>> all;
+    std::function<void(const std::shared_ptr<SceneObject>&)> collect = [&](const std::shared_ptr<SceneObject>& go) {
         if (go->IsDestroyed()) return;
         for (const auto& c : go->mComponents)
-            if (auto mb = std::dynamic_pointer_cast<MonoBehaviour>(c)) all.push_back(mb);
+            if (auto mb = std::dynamic_pointer_cast<GameComponent>(c)) all.push_back(mb);
         for (const auto& child : go->mChildren) collect(child);
     };
     for (const auto& scene : st.scenes)
@@ -350,20 +350,20 @@ void PlayerLoop::ForEachBehaviour(const std::function<void(MonoBehaviour&)>& fn)
 }
 
 void PlayerLoop::SendPause(bool paused) {
-    ForEachBehaviour([&](MonoBehaviour& mb) { Guarded([&] { mb.OnApplicationPause(paused); }); });
+    ForEachBehaviour([&](GameComponent& mb) { Guarded([&] { mb.OnApplicationPause(paused); }); });
 }
 
 void PlayerLoop::SendFocus(bool focused) {
-    ForEachBehaviour([&](MonoBehaviour& mb) { Guarded([&] { mb.OnApplicationFocus(focused); }); });
+    ForEachBehaviour([&](GameComponent& mb) { Guarded([&] { mb.OnApplicationFocus(focused); }); });
 }
 
 void PlayerLoop::SendQuit() {
-    ForEachBehaviour([&](MonoBehaviour& mb) { Guarded([&] { mb.OnApplicationQuit(); }); });
+    ForEachBehaviour([&](GameComponent& mb) { Guarded([&] { mb.OnApplicationQuit(); }); });
 }
 
 void PlayerLoop::DestroyEverything() {
     internal::EngineState& st = RequireState();
-    std::vector<std::shared_ptr<GameObject>> roots;
+    std::vector<std::shared_ptr<SceneObject>> roots;
     for (const auto& scene : st.scenes) roots.insert(roots.end(), scene->roots.begin(), scene->roots.end());
     roots.insert(roots.end(), st.persistentScene->roots.begin(), st.persistentScene->roots.end());
     for (const auto& go : roots) {

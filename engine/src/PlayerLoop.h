@@ -6,14 +6,14 @@
 
 #include "EngineState.h"
 #include "engine/Console.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 
 namespace engine {
 
 class ObjectAccess {
 public:
     static void Mark(Object& o) noexcept { o.MarkDestroyed(); }
-    static void SetScene(GameObject& g, int handle) noexcept { g.mScene = handle; }
+    static void SetScene(SceneObject& g, int handle) noexcept { g.mScene = handle; }
 };
 
 class PlayerLoop {
@@ -25,12 +25,12 @@ public:
     static void RunDestroyHooks(Component& c);
 
     // Marks a scene object, its components and its children destroyed.
-    static void MarkTree(GameObject& go);
+    static void MarkTree(SceneObject& go);
     // Carries out a destroy: hooks, detaching, releasing (memory goes to the graveyard).
     static void DestroyNow(const std::shared_ptr<Object>& obj);
 
-    static void Register(MonoBehaviour* mb);
-    static void Unregister(MonoBehaviour* mb);
+    static void Register(GameComponent* mb);
+    static void Unregister(GameComponent* mb);
 
     static void Step(float unscaledDt);
     static void RunStarts();
@@ -53,7 +53,7 @@ public:
 private:
     static void RunList(int which);
     static void ResumeDue(bool endOfFrame, bool fixedUpdate);
-    static void ForEachBehaviour(const std::function<void(MonoBehaviour&)>& fn);
+    static void ForEachBehaviour(const std::function<void(GameComponent&)>& fn);
 };
 
 }  // namespace engine

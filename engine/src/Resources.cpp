@@ -30,7 +30,7 @@ bool IsSafeName(std::string_view name) {
 Ref<TextAsset> Resources::Load(std::string_view name) {
     if (!IsSafeName(name)) return Ref<TextAsset>();
     namespace fs = std::filesystem;
-    const fs::path base = fs::path(Application::streamingAssetsPath()) / kFolderName / std::string(name);
+    const fs::path base = fs::path(Application::packagedDataPath()) / kFolderName / std::string(name);
     for (const char* extension : kTextExtensions) {
         fs::path file = base;
         file += extension;

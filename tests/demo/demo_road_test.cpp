@@ -65,7 +65,7 @@ protected:
     // Runs the launcher on the demo's folders against the local CDN; its exit status and output.
     int RunLauncher(const std::string& writable, std::string& output, const std::string& updateInfoUrl = "") {
         const fs::path data = out / "data";
-        ChildProcess launcher({Launcher(), "--data", data.string(), "--packaged", (data / "StreamingAssets").string(),
+        ChildProcess launcher({Launcher(), "--data", data.string(), "--packaged", (data / "Packaged").string(),
                                "--writable", (out / writable).string(), "--seconds", "60", "--update-info-url",
                                updateInfoUrl.empty() ? cdn->url("/update_info") : updateInfoUrl});
         output = launcher.AllOutput();
@@ -116,7 +116,7 @@ TEST_F(DemoRoadTest, UpdatesAFreshInstallThenFindsItCurrent) {
     // The stored list is the published text with a byte-order mark; the header is the published one.
     EXPECT_EQ(testsupport::ReadFile(root / "Md5Config.txt"), "\xEF\xBB\xBF" + testsupport::ReadFile(published / "Md5Config.txt"));
     {
-        DeploymentSettings::LoadFromText(testsupport::ReadFile(out / "data" / "StreamingAssets" / "deployment.json"));
+        DeploymentSettings::LoadFromText(testsupport::ReadFile(out / "data" / "Packaged" / "deployment.json"));
         engine::ScopedConsoleCapture quiet;
         AppHeader header;
         header.LoadFromFile((root / "Header.bin").string());

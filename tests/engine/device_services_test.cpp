@@ -5,7 +5,7 @@
 
 #include "engine/Clipboard.h"
 #include "engine/Console.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Screen.h"
@@ -81,11 +81,11 @@ TEST(ClipboardTest, KeepsLastText) {
 }
 
 TEST_F(DeviceServicesTest, ResourcesLoadByNameFromPackagedFolder) {
-    const auto resources = std::filesystem::path(Application::streamingAssetsPath()) / "Resources";
+    const auto resources = std::filesystem::path(Application::packagedDataPath()) / "Resources";
     testsupport::WriteFile(resources / "cacert.pem", "-----BEGIN CERTIFICATE-----\n");
     testsupport::WriteFile(resources / "ui" / "texts.txt", "hello");
     testsupport::WriteFile(resources / "ui" / "texts.json", "{}");  // .txt comes first
-    testsupport::WriteFile(std::filesystem::path(Application::streamingAssetsPath()) / "outside.txt", "no");
+    testsupport::WriteFile(std::filesystem::path(Application::packagedDataPath()) / "outside.txt", "no");
 
     auto cert = Resources::Load("cacert");
     ASSERT_TRUE(cert);
@@ -101,7 +101,7 @@ TEST_F(DeviceServicesTest, ResourcesLoadByNameFromPackagedFolder) {
 }
 
 TEST_F(DeviceServicesTest, TrailRecordsMovesWhileEnabled) {
-    auto go = GameObject::Create("comet");
+    auto go = SceneObject::Create("comet");
     auto trail = go->AddComponent<TrailRenderer>();
     trail->time = 1.0f;
     Frame();

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
 #include "support/EngineTest.h"
@@ -13,7 +13,7 @@ using namespace engine;
 
 namespace {
 
-class FixedCounter : public MonoBehaviour {
+class FixedCounter : public GameComponent {
 public:
     int fixed = 0;
     std::vector<float> deltas;
@@ -46,7 +46,7 @@ TEST_F(FrameLoopTest, FixedStepsPerFrameFollowScaledTime) {
     for (const auto& c : cases) {
         Restart();
         Time::SetTimeScale(c.timeScale);
-        auto fc = GameObject::Create("F")->AddComponent<FixedCounter>();
+        auto fc = SceneObject::Create("F")->AddComponent<FixedCounter>();
         std::vector<int> steps;
         for (size_t i = 0; i < c.stepsPerFrame.size(); ++i) {
             const int before = fc->fixed;
@@ -97,13 +97,13 @@ TEST_F(FrameLoopTest, MainThreadQueueRunsPostsFromOtherThreadsOncePerFrame) {
 }
 
 TEST_F(FrameLoopTest, PauseFocusAndQuitReachEveryComponent) {
-    struct AppEvents : MonoBehaviour {
+    struct AppEvents : GameComponent {
         std::vector<std::string> seen;
         void OnApplicationPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
         void OnApplicationFocus(bool f) override { seen.push_back(f ? "focus" : "blur"); }
         void OnApplicationQuit() override { seen.push_back("quit"); }
     };
-    auto a = GameObject::Create("A")->AddComponent<AppEvents>();
+    auto a = SceneObject::Create("A")->AddComponent<AppEvents>();
     Engine::SendApplicationPause(true);
     Engine::SendApplicationPause(false);
     Engine::SendApplicationFocus(false);

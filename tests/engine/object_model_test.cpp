@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/Console.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "support/EngineTest.h"
@@ -15,7 +15,7 @@ namespace {
 
 std::vector<std::string> gCalls;
 
-class Recorder : public MonoBehaviour {
+class Recorder : public GameComponent {
 public:
     std::string tag = "r";
     int value = 42;
@@ -29,7 +29,7 @@ public:
     void OnDestroy() override { gCalls.push_back(tag + ".OnDestroy"); }
 };
 
-class Thrower : public MonoBehaviour {
+class Thrower : public GameComponent {
 public:
     int updates = 0;
     void Update() override {
@@ -38,7 +38,7 @@ public:
     }
 };
 
-class Counter : public MonoBehaviour {
+class Counter : public GameComponent {
 public:
     int updates = 0;
     void Update() override { ++updates; }
@@ -55,7 +55,7 @@ protected:
 }  // namespace
 
 TEST_F(ObjectModelTest, LifecycleHooksRunInDocumentedOrder) {
-    auto go = GameObject::Create("A");
+    auto go = SceneObject::Create("A");
     auto r = go->AddComponent<Recorder>();
     // Creation and enable hooks run inside AddComponent.
     EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
@@ -75,7 +75,7 @@ TEST_F(ObjectModelTest, LifecycleHooksRunInDocumentedOrder) {
 }
 
 TEST_F(ObjectModelTest, DestroyIsDeferredButTestsDestroyedAtOnce) {
-    auto go = GameObject::Create("A");
+    auto go = SceneObject::Create("A");
     auto r = go->AddComponent<Recorder>();
     Frame();
     gCalls.clear();
@@ -87,7 +87,7 @@ TEST_F(ObjectModelTest, DestroyIsDeferredButTestsDestroyedAtOnce) {
     EXPECT_TRUE(keep == nullptr);
     EXPECT_EQ(keep->value, 42);  // memory stays valid through the handle
     EXPECT_TRUE(gCalls.empty());  // hooks wait for the end of the frame
-    EXPECT_FALSE(GameObject::Find("A"));
+    EXPECT_FALSE(SceneObject::Find("A"));
 
     Frame();
     EXPECT_EQ(gCalls, (std::vector<std::string>{"r.OnDisable", "r.OnDestroy"}));
@@ -103,14 +103,14 @@ TEST_F(ObjectModelTest, ComponentDestroyedAgainWithItsObjectRunsItsHooksOnce) {
     SceneManager::RegisterScene("Empty", [] {});
     struct Road {
         const char* name;
-        void (*destroyObject)(const Ref<GameObject>&);
+        void (*destroyObject)(const Ref<SceneObject>&);
     };
     const Road roads[] = {
-        {"object destroyed at once", [](const Ref<GameObject>& go) { DestroyImmediate(go); }},
-        {"scene unloaded", [](const Ref<GameObject>&) { SceneManager::LoadScene("Empty"); }},
+        {"object destroyed at once", [](const Ref<SceneObject>& go) { DestroyImmediate(go); }},
+        {"scene unloaded", [](const Ref<SceneObject>&) { SceneManager::LoadScene("Empty"); }},
     };
     for (const Road& road : roads) {
-        auto go = GameObject::Create("A");
+        auto go = SceneObject::Create("A");
         auto r = go->AddComponent<Recorder>();
         Frame();
         gCalls.clear();
@@ -123,8 +123,8 @@ TEST_F(ObjectModelTest, ComponentDestroyedAgainWithItsObjectRunsItsHooksOnce) {
 }
 
 TEST_F(ObjectModelTest, DestroyImmediateRunsHooksBeforeReturning) {
-    auto parent = GameObject::Create("P");
-    auto child = GameObject::Create("C");
+    auto parent = SceneObject::Create("P");
+    auto child = SceneObject::Create("C");
     child->transform()->SetParent(parent->transform());
     auto rp = parent->AddComponent<Recorder>();
     rp->tag = "p";
@@ -138,7 +138,7 @@ TEST_F(ObjectModelTest, DestroyImmediateRunsHooksBeforeReturning) {
 }
 
 TEST_F(ObjectModelTest, InactiveObjectDefersAwakeUntilActivated) {
-    auto go = GameObject::Create("A");
+    auto go = SceneObject::Create("A");
     go->SetActive(false);
     auto r = go->AddComponent<Recorder>();
     EXPECT_TRUE(gCalls.empty());
@@ -152,8 +152,8 @@ TEST_F(ObjectModelTest, InactiveObjectDefersAwakeUntilActivated) {
 }
 
 TEST_F(ObjectModelTest, ParentDeactivationReachesChildren) {
-    auto parent = GameObject::Create("P");
-    auto child = GameObject::Create("C");
+    auto parent = SceneObject::Create("P");
+    auto child = SceneObject::Create("C");
     child->transform()->SetParent(parent->transform());
     child->AddComponent<Recorder>();
     gCalls.clear();
@@ -161,19 +161,19 @@ TEST_F(ObjectModelTest, ParentDeactivationReachesChildren) {
     EXPECT_TRUE(child->activeSelf());
     EXPECT_FALSE(child->activeInHierarchy());
     EXPECT_EQ(gCalls, (std::vector<std::string>{"r.OnDisable"}));
-    EXPECT_FALSE(GameObject::Find("C"));
+    EXPECT_FALSE(SceneObject::Find("C"));
     parent->SetActive(true);
-    EXPECT_TRUE(GameObject::Find("C"));
+    EXPECT_TRUE(SceneObject::Find("C"));
 }
 
 TEST_F(ObjectModelTest, FindByExactNameAndComponentQueries) {
-    auto a = GameObject::Create("Global");
-    auto b = GameObject::Create("Global2");
+    auto a = SceneObject::Create("Global");
+    auto b = SceneObject::Create("Global2");
     b->transform()->SetParent(a->transform());
     auto c = b->AddComponent<Counter>();
-    EXPECT_TRUE(GameObject::Find("Global") == a);
-    EXPECT_TRUE(GameObject::Find("Global2") == b);
-    EXPECT_FALSE(GameObject::Find("global"));
+    EXPECT_TRUE(SceneObject::Find("Global") == a);
+    EXPECT_TRUE(SceneObject::Find("Global2") == b);
+    EXPECT_FALSE(SceneObject::Find("global"));
     EXPECT_TRUE(a->GetComponentInChildren<Counter>() == c);
     EXPECT_TRUE(b->GetComponentInParent<Counter>() == c);
     EXPECT_FALSE(a->GetComponent<Counter>());
@@ -183,7 +183,7 @@ TEST_F(ObjectModelTest, FindByExactNameAndComponentQueries) {
 
 TEST_F(ObjectModelTest, ThrowingHookIsReportedAndOthersStillRun) {
     ScopedConsoleCapture capture;
-    auto go = GameObject::Create("A");
+    auto go = SceneObject::Create("A");
     auto t = go->AddComponent<Thrower>();
     auto c = go->AddComponent<Counter>();
     Frames(2);
@@ -194,13 +194,13 @@ TEST_F(ObjectModelTest, ThrowingHookIsReportedAndOthersStillRun) {
 }
 
 TEST_F(ObjectModelTest, ComponentAddedDuringUpdateStartsNextFrame) {
-    struct Spawner : MonoBehaviour {
+    struct Spawner : GameComponent {
         Ref<Recorder> spawned;
         void Update() override {
-            if (!spawned) spawned = gameObject()->AddComponent<Recorder>();
+            if (!spawned) spawned = sceneObject()->AddComponent<Recorder>();
         }
     };
-    auto go = GameObject::Create("A");
+    auto go = SceneObject::Create("A");
     go->AddComponent<Spawner>();
     Frame(0.0f);
     EXPECT_EQ(gCalls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
@@ -210,15 +210,15 @@ TEST_F(ObjectModelTest, ComponentAddedDuringUpdateStartsNextFrame) {
 }
 
 TEST_F(ObjectModelTest, SetParentKeepsWorldPositionWhenAsked) {
-    auto p = GameObject::Create("P");
+    auto p = SceneObject::Create("P");
     p->transform()->SetLocalPosition({10, 0, 0});
     p->transform()->SetLocalScale({2, 2, 2});
-    auto c = GameObject::Create("C");
+    auto c = SceneObject::Create("C");
     c->transform()->SetLocalPosition({14, 0, 0});
     c->transform()->SetParent(p->transform(), true);
     EXPECT_EQ(c->transform()->localPosition(), Vector3(2, 0, 0));
     EXPECT_EQ(c->transform()->position(), Vector3(14, 0, 0));
-    auto d = GameObject::Create("D");
+    auto d = SceneObject::Create("D");
     d->transform()->SetLocalPosition({1, 1, 1});
     d->transform()->SetParent(p->transform(), false);
     EXPECT_EQ(d->transform()->localPosition(), Vector3(1, 1, 1));
@@ -227,7 +227,7 @@ TEST_F(ObjectModelTest, SetParentKeepsWorldPositionWhenAsked) {
 
 TEST_F(ObjectModelTest, DestroyingTransformIsRefused) {
     ScopedConsoleCapture capture;
-    auto go = GameObject::Create("A");
+    auto go = SceneObject::Create("A");
     Destroy(go->transform());
     Frame();
     EXPECT_TRUE(go);

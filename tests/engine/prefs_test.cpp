@@ -3,56 +3,56 @@
 #include <filesystem>
 
 #include "engine/Console.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/SettingsStore.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
 
 namespace {
-using PlayerPrefsTest = testsupport::EngineTest;
+using SettingsStoreTest = testsupport::EngineTest;
 }
 
-TEST_F(PlayerPrefsTest, ValuesPersistAcrossRestart) {
-    EXPECT_FALSE(PlayerPrefs::HasKey("PhoneQuality"));
-    EXPECT_EQ(PlayerPrefs::GetInt("PhoneQuality", 1), 1);
-    PlayerPrefs::SetInt("PhoneQuality", 3);
-    PlayerPrefs::SetFloat("volume", 0.5f);
-    PlayerPrefs::SetString("deviceId", "abc \xE4\xB8\xAD");
-    PlayerPrefs::SetString("gone", "x");
-    PlayerPrefs::DeleteKey("gone");
-    ASSERT_TRUE(PlayerPrefs::Save());
-    EXPECT_FALSE(std::filesystem::exists(PlayerPrefs::FilePath() + ".tmp"));
+TEST_F(SettingsStoreTest, ValuesPersistAcrossRestart) {
+    EXPECT_FALSE(SettingsStore::HasKey("PhoneQuality"));
+    EXPECT_EQ(SettingsStore::GetInt("PhoneQuality", 1), 1);
+    SettingsStore::SetInt("PhoneQuality", 3);
+    SettingsStore::SetFloat("volume", 0.5f);
+    SettingsStore::SetString("deviceId", "abc \xE4\xB8\xAD");
+    SettingsStore::SetString("gone", "x");
+    SettingsStore::DeleteKey("gone");
+    ASSERT_TRUE(SettingsStore::Save());
+    EXPECT_FALSE(std::filesystem::exists(SettingsStore::FilePath() + ".tmp"));
 
     Restart();
-    EXPECT_EQ(PlayerPrefs::GetInt("PhoneQuality"), 3);
-    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 0.5f);
-    EXPECT_EQ(PlayerPrefs::GetString("deviceId"), "abc \xE4\xB8\xAD");
-    EXPECT_FALSE(PlayerPrefs::HasKey("gone"));
+    EXPECT_EQ(SettingsStore::GetInt("PhoneQuality"), 3);
+    EXPECT_FLOAT_EQ(SettingsStore::GetFloat("volume"), 0.5f);
+    EXPECT_EQ(SettingsStore::GetString("deviceId"), "abc \xE4\xB8\xAD");
+    EXPECT_FALSE(SettingsStore::HasKey("gone"));
     // A value read as another type gives the default.
-    EXPECT_EQ(PlayerPrefs::GetInt("deviceId", 7), 7);
+    EXPECT_EQ(SettingsStore::GetInt("deviceId", 7), 7);
 }
 
-TEST_F(PlayerPrefsTest, CorruptFileStartsEmptyWithOneWarning) {
+TEST_F(SettingsStoreTest, CorruptFileStartsEmptyWithOneWarning) {
     for (const char* content : {"{not json", "[1,2,3]", "{\"version\":1,\"entries\":{\"a\":{\"type\":\"int\",\"value\":\"x\"}}}"}) {
-        testsupport::WriteFile(PlayerPrefs::FilePath(), content);
+        testsupport::WriteFile(SettingsStore::FilePath(), content);
         ScopedConsoleCapture capture;
-        PlayerPrefs::Reload();
-        EXPECT_FALSE(PlayerPrefs::HasKey("a")) << content;
+        SettingsStore::Reload();
+        EXPECT_FALSE(SettingsStore::HasKey("a")) << content;
         EXPECT_EQ(capture.Count(LogType::Warning), 1u) << content;
         // Saving replaces the damaged file with a good one.
-        PlayerPrefs::SetInt("a", 1);
-        ASSERT_TRUE(PlayerPrefs::Save());
-        PlayerPrefs::Reload();
-        EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
-        PlayerPrefs::DeleteAll();
+        SettingsStore::SetInt("a", 1);
+        ASSERT_TRUE(SettingsStore::Save());
+        SettingsStore::Reload();
+        EXPECT_EQ(SettingsStore::GetInt("a"), 1);
+        SettingsStore::DeleteAll();
     }
 }
 
-TEST_F(PlayerPrefsTest, MissingFileStartsEmptyQuietly) {
+TEST_F(SettingsStoreTest, MissingFileStartsEmptyQuietly) {
     ScopedConsoleCapture capture;
-    std::filesystem::remove(PlayerPrefs::FilePath());
-    PlayerPrefs::Reload();
-    EXPECT_FALSE(PlayerPrefs::HasKey("anything"));
+    std::filesystem::remove(SettingsStore::FilePath());
+    SettingsStore::Reload();
+    EXPECT_FALSE(SettingsStore::HasKey("anything"));
     EXPECT_TRUE(capture.Lines().empty());
 }
 
@@ -64,7 +64,7 @@ TEST(ApplicationFoldersTest, RelativeFoldersBecomeAbsolute) {
     engine::Engine::Initialize(o);
     const std::string cwd = std::filesystem::current_path().string();
     EXPECT_EQ(engine::Application::dataPath(), cwd + "/some/data");
-    EXPECT_EQ(engine::Application::streamingAssetsPath(), cwd + "/packaged");
-    EXPECT_EQ(engine::Application::persistentDataPath(), cwd + "/writable");
+    EXPECT_EQ(engine::Application::packagedDataPath(), cwd + "/packaged");
+    EXPECT_EQ(engine::Application::writableDataPath(), cwd + "/writable");
     engine::Engine::Shutdown();
 }

@@ -7,7 +7,7 @@
 #include "engine/AsyncOperation.h"
 #include "engine/Console.h"
 #include "engine/Coroutine.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "support/EngineTest.h"
 
@@ -15,7 +15,7 @@ using namespace engine;
 
 namespace {
 
-struct Host : MonoBehaviour {
+struct Host : GameComponent {
     std::vector<std::string> log;
     void Update() override { log.push_back("Update"); }
     void LateUpdate() override { log.push_back("LateUpdate"); }
@@ -88,7 +88,7 @@ Routine WaitsUntil(Ref<Host> h, std::shared_ptr<bool> flag) {
 
 class RoutinesTest : public testsupport::EngineTest {
 protected:
-    Ref<Host> MakeHost() { return GameObject::Create("H")->AddComponent<Host>(); }
+    Ref<Host> MakeHost() { return SceneObject::Create("H")->AddComponent<Host>(); }
 };
 
 }  // namespace
@@ -177,7 +177,7 @@ TEST_F(RoutinesTest, StopAllAndDestroyedHostReleaseRoutineFrames) {
     auto h2 = MakeHost();
     auto c = h2->StartCoroutine(HoldsResource(counter));
     Frame();
-    Destroy(h2->gameObject());
+    Destroy(h2->sceneObject());
     Frame();
     EXPECT_FALSE(c.IsRunning());
     EXPECT_EQ(Tracked::live, 0);
@@ -185,7 +185,7 @@ TEST_F(RoutinesTest, StopAllAndDestroyedHostReleaseRoutineFrames) {
 
     auto h3 = MakeHost();
     auto d = h3->StartCoroutine(HoldsResource(counter));
-    h3->gameObject()->SetActive(false);  // deactivation stops routines too
+    h3->sceneObject()->SetActive(false);  // deactivation stops routines too
     EXPECT_FALSE(d.IsRunning());
     EXPECT_EQ(Tracked::live, 0);
 }
@@ -204,10 +204,10 @@ TEST_F(RoutinesTest, StartOnInactiveOrDestroyedHostIsRefusedWithError) {
     ScopedConsoleCapture capture;
     auto counter = std::make_shared<int>(0);
     auto h = MakeHost();
-    h->gameObject()->SetActive(false);
+    h->sceneObject()->SetActive(false);
     EXPECT_FALSE(h->StartCoroutine(HoldsResource(counter)).IsRunning());
     auto h2 = MakeHost();
-    Destroy(h2->gameObject());
+    Destroy(h2->sceneObject());
     EXPECT_FALSE(h2->StartCoroutine(HoldsResource(counter)).IsRunning());
     EXPECT_EQ(*counter, 0);
     EXPECT_EQ(Tracked::live, 0);

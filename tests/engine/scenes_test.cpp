@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Console.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/SceneManager.h"
 #include "support/EngineTest.h"
 
@@ -10,7 +10,7 @@ using namespace engine;
 namespace {
 
 int gStarts = 0;
-struct Starter : MonoBehaviour {
+struct Starter : GameComponent {
     void Start() override { ++gStarts; }
 };
 
@@ -20,11 +20,11 @@ protected:
         EngineTest::SetUp();
         gStarts = 0;
         SceneManager::RegisterScene("One", [] {
-            GameObject::Create("OneObject")->AddComponent<Starter>();
-            auto keeper = GameObject::Create("Keeper");
-            DontDestroyOnLoad(keeper);
+            SceneObject::Create("OneObject")->AddComponent<Starter>();
+            auto keeper = SceneObject::Create("Keeper");
+            KeepAcrossSceneLoads(keeper);
         });
-        SceneManager::RegisterScene("Two", [] { GameObject::Create("TwoObject"); }, "Assets/Scenes/Two.unity");
+        SceneManager::RegisterScene("Two", [] { SceneObject::Create("TwoObject"); }, "Assets/Scenes/Two.scene");
     }
 };
 
@@ -32,21 +32,21 @@ protected:
 
 TEST_F(ScenesTest, SingleLoadKeepsOnlyPersistentObjects) {
     SceneManager::LoadScene("One");
-    EXPECT_FALSE(GameObject::Find("OneObject"));  // loads at the start of the next frame
+    EXPECT_FALSE(SceneObject::Find("OneObject"));  // loads at the start of the next frame
     Frame();
-    EXPECT_TRUE(GameObject::Find("OneObject"));
+    EXPECT_TRUE(SceneObject::Find("OneObject"));
     EXPECT_EQ(gStarts, 1);  // first-frame hook ran in the load's frame
-    auto one = GameObject::Find("OneObject");
-    auto keeper = GameObject::Find("Keeper");
-    auto child = GameObject::Create("KeeperChild");
+    auto one = SceneObject::Find("OneObject");
+    auto keeper = SceneObject::Find("Keeper");
+    auto child = SceneObject::Create("KeeperChild");
     child->transform()->SetParent(keeper->transform());
 
-    SceneManager::LoadScene("Assets/Scenes/Two.unity");  // by path
+    SceneManager::LoadScene("Assets/Scenes/Two.scene");  // by path
     Frame();
     EXPECT_FALSE(one);
     EXPECT_TRUE(keeper);
     EXPECT_TRUE(child);
-    EXPECT_TRUE(GameObject::Find("TwoObject"));
+    EXPECT_TRUE(SceneObject::Find("TwoObject"));
     EXPECT_EQ(SceneManager::GetActiveScene().name, "Two");
 }
 
@@ -55,8 +55,8 @@ TEST_F(ScenesTest, AdditiveLoadKeepsExistingScene) {
     Frame();
     SceneManager::LoadScene("One", LoadSceneMode::Additive);
     Frame();
-    EXPECT_TRUE(GameObject::Find("TwoObject"));
-    EXPECT_TRUE(GameObject::Find("OneObject"));
+    EXPECT_TRUE(SceneObject::Find("TwoObject"));
+    EXPECT_TRUE(SceneObject::Find("OneObject"));
     EXPECT_EQ(SceneManager::GetLoadedScenes().size(), 2u);
     EXPECT_EQ(SceneManager::GetActiveScene().name, "Two");
 }
@@ -69,7 +69,7 @@ TEST_F(ScenesTest, UnknownSceneIsOneErrorAndNoChange) {
     EXPECT_EQ(SceneManager::LoadSceneAsync("Nope"), nullptr);
     Frame();
     EXPECT_EQ(capture.Count(LogType::Error), 2u);
-    EXPECT_TRUE(GameObject::Find("TwoObject"));
+    EXPECT_TRUE(SceneObject::Find("TwoObject"));
 }
 
 TEST_F(ScenesTest, AsyncLoadWaitsForActivation) {
@@ -79,19 +79,19 @@ TEST_F(ScenesTest, AsyncLoadWaitsForActivation) {
     Frames(3);
     EXPECT_FALSE(op->isDone());
     EXPECT_FLOAT_EQ(op->progress(), 0.9f);
-    EXPECT_FALSE(GameObject::Find("TwoObject"));
+    EXPECT_FALSE(SceneObject::Find("TwoObject"));
     op->SetAllowSceneActivation(true);
     Frame();
     EXPECT_TRUE(op->isDone());
-    EXPECT_TRUE(GameObject::Find("TwoObject"));
+    EXPECT_TRUE(SceneObject::Find("TwoObject"));
 }
 
-TEST_F(ScenesTest, ChildOnlyDontDestroyOnLoadWarnsAndDoesNothing) {
+TEST_F(ScenesTest, ChildOnlyKeepAcrossSceneLoadsWarnsAndDoesNothing) {
     ScopedConsoleCapture capture;
-    auto p = GameObject::Create("P");
-    auto c = GameObject::Create("C");
+    auto p = SceneObject::Create("P");
+    auto c = SceneObject::Create("C");
     c->transform()->SetParent(p->transform());
-    DontDestroyOnLoad(c);
+    KeepAcrossSceneLoads(c);
     EXPECT_EQ(capture.Count(LogType::Warning), 1u);
     SceneManager::LoadScene("Two");
     Frame();

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 
 namespace engine {
 

@@ -22,8 +22,8 @@ enum class SystemLanguage {
 struct LaunchOptions {
     // Folders; empty ones get the documented defaults (see docs/ARCHITECTURE.md).
     std::string dataPath;       // default: "<cwd>/data"
-    std::string packagedPath;   // default: dataPath + "/StreamingAssets" (read-only)
-    std::string writablePath;   // default: dataPath + "/Persistent"
+    std::string packagedPath;   // default: dataPath + "/Packaged" (read-only)
+    std::string writablePath;   // default: dataPath + "/Writable"
     RuntimePlatform platform = RuntimePlatform::Android;
     bool isEditor = false;
     std::string version = "1.0.0";
@@ -38,8 +38,8 @@ struct LaunchOptions {
 class Application {
 public:
     static const std::string& dataPath();
-    static const std::string& streamingAssetsPath();
-    static const std::string& persistentDataPath();
+    static const std::string& packagedDataPath();
+    static const std::string& writableDataPath();
     static RuntimePlatform platform();
     static bool isEditor();
     static bool isPlaying();

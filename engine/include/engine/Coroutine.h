@@ -1,5 +1,5 @@
 // Resumable routines: C++20 coroutines returning engine::Routine, started on a host component
-// with MonoBehaviour::StartCoroutine and stepped by the engine once per frame on the main thread.
+// with GameComponent::StartCoroutine and stepped by the engine once per frame on the main thread.
 //
 //   engine::Routine Blink(engine::Ref<Lamp> lamp) {   // parameters by value, no captures
 //       co_await engine::WaitForSeconds{0.5f};
@@ -32,7 +32,7 @@
 namespace engine {
 
 class AsyncOperation;
-class MonoBehaviour;
+class GameComponent;
 
 namespace detail {
 struct CoroutineState;

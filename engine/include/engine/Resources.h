@@ -1,5 +1,5 @@
 // Packaged resources loaded by name. They are files in the "Resources" folder of the packaged
-// read-only folder (Application::streamingAssetsPath() + "/Resources/"); a name is the file's
+// read-only folder (Application::packagedDataPath() + "/Resources/"); a name is the file's
 // path below that folder without its extension, with '/' between folders ("cacert" is
 // Resources/cacert.pem, "ui/texts" is Resources/ui/texts.txt). The extensions tried, in order,
 // are kTextExtensions; the first file that exists wins. Every resource on this platform is a

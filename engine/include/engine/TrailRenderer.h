@@ -7,12 +7,12 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/Math.h"
 
 namespace engine {
 
-class TrailRenderer : public MonoBehaviour {
+class TrailRenderer : public GameComponent {
 public:
     float time = 5.0f;               // seconds a point lives
     float minVertexDistance = 0.1f;  // world distance between recorded points

@@ -15,7 +15,7 @@
 #include "engine/Assets.h"
 #include "engine/AssetBundleManifest.h"
 #include "engine/Console.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/MainThread.h"
 #include "engine/MediaAssets.h"
 #include "engine/ObjectTemplate.h"

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "engine/Animator.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 
-class AnimatorBind : public engine::MonoBehaviour {
+class AnimatorBind : public engine::GameComponent {
 public:
     engine::Ref<engine::Animator> mAnimator;
 };

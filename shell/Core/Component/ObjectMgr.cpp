@@ -11,7 +11,7 @@
 void ObjectMgr::onAwake() {
     Log::d("ObjectMgr onAwake");
     sInstance = engine::RefTo(this);
-    engine::DontDestroyOnLoad(gameObject());
+    engine::KeepAcrossSceneLoads(sceneObject());
 }
 
 void ObjectMgr::onDestroy() {

@@ -22,7 +22,7 @@
 #include "Core/Component/PumpedRequest.h"
 #include "Core/Component/ScriptBehaviour.h"
 #include "Core/Component/TimerEvent.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/Material.h"
 
 class ObjectMgr : public ScriptBehaviour {

@@ -8,7 +8,7 @@
 #include "Plugins/ZUrerodevu/XPlatformUtility.h"
 #include "Plugins/ZUrerodevu/XWebRequest.h"
 #include "engine/Console.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/SettingsStore.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool IsAccepted(const std::string& content) {
 
 void ObjectMgr::sendActivityEvent() {
     using ZUrerodevu::XPlatformUtility;
-    if (engine::PlayerPrefs::HasKey(kActivityKey)) return;
+    if (engine::SettingsStore::HasKey(kActivityKey)) return;
 
     const auto body = XPlatformUtility::GetEventContentDict("activity", "", "");
     engine::Debug::Log("激活上传 DeviceID =" + XPlatformUtility::GetDeviceId() + " uuID=" + AppConfig::sUUID());
@@ -41,10 +41,10 @@ void ObjectMgr::sendActivityEvent() {
             }
             const std::string content = response->mResponseContent.value_or(std::string());
             if (content.empty() || !IsAccepted(content)) return;
-            engine::PlayerPrefs::SetString(kActivityKey, "true");
-            engine::PlayerPrefs::Save();
+            engine::SettingsStore::SetString(kActivityKey, "true");
+            engine::SettingsStore::Save();
             engine::Debug::Log(std::string("激活事件发送成功 success value=") +
-                               (engine::PlayerPrefs::HasKey(kActivityKey) ? "True" : "False"));
+                               (engine::SettingsStore::HasKey(kActivityKey) ? "True" : "False"));
         });
     request->Post(XPlatformUtility::ToJsonText(body));
 }

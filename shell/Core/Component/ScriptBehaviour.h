@@ -4,9 +4,9 @@
 // never take the engine callbacks themselves. Main thread only.
 #pragma once
 
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 
-class ScriptBehaviour : public engine::MonoBehaviour {
+class ScriptBehaviour : public engine::GameComponent {
 protected:
     virtual void onAwake() {}
     virtual void onStart() {}

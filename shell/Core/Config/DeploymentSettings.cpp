@@ -41,7 +41,7 @@ void EnsureLoaded(Settings& s) {
     // Before the engine runs there is no packaged folder yet: read the file at a later use.
     if (!engine::Engine::IsInitialized()) return;
     s.loaded = true;
-    const std::string path = engine::Application::streamingAssetsPath() + "/" + DeploymentSettings::kFileName;
+    const std::string path = engine::Application::packagedDataPath() + "/" + DeploymentSettings::kFileName;
     std::ifstream in(path, std::ios::binary);
     if (!in) return;
     std::stringstream ss;

@@ -7,8 +7,8 @@
 struct ResConfig::State {
     std::string resourcesPath = Combine(engine::Application::dataPath(), "Generated");
     std::optional<std::string> _sResoucesDirName;
-    std::string internalResDir = Combine(engine::Application::streamingAssetsPath(), "AssetBundle/");
-    std::string externalResDir = Combine(engine::Application::persistentDataPath(), "AssetBundle/");
+    std::string internalResDir = Combine(engine::Application::packagedDataPath(), "AssetBundle/");
+    std::string externalResDir = Combine(engine::Application::writableDataPath(), "AssetBundle/");
     bool s_UseBundle = false;
     std::vector<std::string> sPreLoadBundles;
     std::map<std::string, ResAtlas> sAtlasDict;

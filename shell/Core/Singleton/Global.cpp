@@ -1,10 +1,10 @@
 #include "Core/Singleton/Global.h"
 
-engine::Ref<engine::GameObject> Global::GlobalObj() {
+engine::Ref<engine::SceneObject> Global::GlobalObj() {
     if (!sGlobalObj) {
         try {
-            auto host = engine::GameObject::Create("Global");
-            engine::DontDestroyOnLoad(host);
+            auto host = engine::SceneObject::Create("Global");
+            engine::KeepAcrossSceneLoads(host);
             sGlobalObj = host;
         } catch (...) {
             // Dropped on purpose: callers see the null host.

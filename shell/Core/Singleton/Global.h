@@ -2,16 +2,16 @@
 // Main thread only.
 #pragma once
 
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 
 class Global {
 public:
-    static inline engine::Ref<engine::GameObject> sGlobalObj;
+    static inline engine::Ref<engine::SceneObject> sGlobalObj;
 
     // The host; created (and marked to survive scene loads) on first use and whenever the stored
     // one has been destroyed. A failure while creating it is dropped: the accessor then returns
     // what the field holds (null).
-    static engine::Ref<engine::GameObject> GlobalObj();
+    static engine::Ref<engine::SceneObject> GlobalObj();
     // Destroys the host, and with it every component singleton on it, and clears the field.
     static void DestroyInstance();
 };

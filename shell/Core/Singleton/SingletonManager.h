@@ -11,7 +11,7 @@
 
 #include "Core/Singleton/Global.h"
 #include "engine/Exceptions.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/TypeName.h"
 
 class SingletonManager {

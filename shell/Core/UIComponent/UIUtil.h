@@ -2,7 +2,7 @@
 // Main thread.
 #pragma once
 
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 
 class UIUtil {
 public:

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/TrailRenderer.h"
 
-class TrailController : public engine::MonoBehaviour {
+class TrailController : public engine::GameComponent {
 public:
     engine::Ref<engine::TrailRenderer> mRender;
     bool mCalac = false;  // a re-enable is pending

@@ -17,11 +17,11 @@ Utils::Resolution Utils::originResolution;
 
 bool Utils::IsNull(const engine::Ref<engine::Object>& o) { return !o; }
 
-void Utils::SetActiveSafe(const engine::Ref<engine::GameObject>& obj, bool active) {
+void Utils::SetActiveSafe(const engine::Ref<engine::SceneObject>& obj, bool active) {
     if (obj && obj->activeSelf() != active) obj->SetActive(active);
 }
 
-void Utils::RemoveSelf(const engine::Ref<engine::GameObject>& obj) {
+void Utils::RemoveSelf(const engine::Ref<engine::SceneObject>& obj) {
     if (!obj) return;
     SetActiveSafe(obj, false);
     obj->transform()->SetParent(ObjectMgr::sInstance->mResTrans, false);

@@ -17,7 +17,7 @@
 
 #include "engine/Application.h"
 #include "engine/Coroutine.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/Input.h"
 #include "engine/Math.h"
 
@@ -41,11 +41,11 @@ public:
     // True when o is null or destroyed.
     static bool IsNull(const engine::Ref<engine::Object>& o);
     // Sets the object's own active flag only when the object exists and the flag differs.
-    static void SetActiveSafe(const engine::Ref<engine::GameObject>& obj, bool active);
+    static void SetActiveSafe(const engine::Ref<engine::SceneObject>& obj, bool active);
     // When it exists: deactivates it and parks it under the main loop's mResTrans, without
     // keeping its world position. Needs the main loop (ObjectMgr::sInstance), else an
     // engine::NullReferenceException.
-    static void RemoveSelf(const engine::Ref<engine::GameObject>& obj);
+    static void RemoveSelf(const engine::Ref<engine::SceneObject>& obj);
     static void Destroy(const engine::Ref<engine::Object>& obj);
     // Nothing when either is missing; without stayworld the child also goes to local (0, 0, 0).
     static void AddChild(const engine::Ref<engine::Transform>& parent, const engine::Ref<engine::Transform>& child,

@@ -7,7 +7,7 @@
 #include "engine/Application.h"
 #include "engine/Console.h"
 #include "engine/Dns.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/SettingsStore.h"
 
 namespace ZUrerodevu {
 
@@ -36,7 +36,7 @@ std::string XPlatformUtility::GetPhoneModel() { return engine::SystemInfo::devic
 void XPlatformUtility::InstallApp(const std::string& fileName) { engine::Application::OpenURL(fileName); }
 
 std::string XPlatformUtility::GetDeviceId() {
-    if (engine::PlayerPrefs::HasKey(kDeviceIdKey)) return engine::PlayerPrefs::GetString(kDeviceIdKey);
+    if (engine::SettingsStore::HasKey(kDeviceIdKey)) return engine::SettingsStore::GetString(kDeviceIdKey);
 
     std::string id = GetGoogleAndroidAdvertisingId();
     if (id.empty() || id == kZeroAdvertisingId) {
@@ -61,8 +61,8 @@ std::string XPlatformUtility::GetDeviceId() {
 }
 
 void XPlatformUtility::SaveDeviceId(const std::string& idStr) {
-    engine::PlayerPrefs::SetString(kDeviceIdKey, idStr);
-    engine::PlayerPrefs::Save();
+    engine::SettingsStore::SetString(kDeviceIdKey, idStr);
+    engine::SettingsStore::Save();
 }
 
 std::string XPlatformUtility::GetGoogleAndroidAdvertisingId() {

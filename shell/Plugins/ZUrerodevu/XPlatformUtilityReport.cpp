@@ -9,7 +9,7 @@
 #include "Plugins/ZUrerodevu/XWebRequest.h"
 #include "engine/Exceptions.h"
 #include "engine/HttpClient.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/SettingsStore.h"
 
 namespace ZUrerodevu {
 
@@ -44,7 +44,7 @@ nlohmann::ordered_json XPlatformUtility::GetEventContentDict(const std::string& 
     body["device_id"] = GetDeviceId();
     body["ua"] = "";
     body["timestamp"] = UnixSeconds();
-    body["user_id"] = engine::PlayerPrefs::GetString(kUserIdKey, "");
+    body["user_id"] = engine::SettingsStore::GetString(kUserIdKey, "");
     body["role_id"] = std::to_string(AppConfig::sUserId());
     body["ip"] = "";
     body["ext"] = extStr;

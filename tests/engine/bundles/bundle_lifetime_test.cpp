@@ -6,7 +6,7 @@
 #include "engine/Console.h"
 #include "engine/Coroutine.h"
 #include "engine/Engine.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/MainThread.h"
 #include "engine/MediaAssets.h"
 #include "engine/Time.h"
@@ -31,7 +31,7 @@ bool IsLoaded(const engine::Ref<AssetBundle>& bundle) {
 
 class AssetBundleLifetimeTest : public testsupport::EngineTest {};
 
-class Host : public engine::MonoBehaviour {};
+class Host : public engine::GameComponent {};
 
 engine::Routine AwaitRequest(std::shared_ptr<engine::AssetBundleRequest> request, std::shared_ptr<int> resumedAt) {
     co_await engine::WaitForAsync(request);
@@ -86,7 +86,7 @@ TEST_F(AssetBundleLifetimeTest, AsyncLoadCompletesOnTheMainThreadInALaterFrame) 
     EXPECT_FALSE(request->isDone());
     EXPECT_FALSE(request->asset());
 
-    auto go = engine::GameObject::Create("host");
+    auto go = engine::SceneObject::Create("host");
     auto host = go->AddComponent<Host>();
     auto resumedAt = std::make_shared<int>(0);
     host->StartCoroutine(AwaitRequest(request, resumedAt));

@@ -3,7 +3,7 @@
 #include "engine/AssetBundle.h"
 #include "engine/AssetBundleBuilder.h"
 #include "engine/Console.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/SceneManager.h"
 #include "support/EngineTest.h"
 
@@ -20,7 +20,7 @@ protected:
         EngineTest::SetUp();
         SceneManager::RegisterScene("BattleBuilder", [this] {
             ++builds;
-            engine::GameObject::Create("BattleRoot");
+            engine::SceneObject::Create("BattleRoot");
         });
     }
     engine::Ref<AssetBundle> SceneBundle() {
@@ -44,14 +44,14 @@ TEST_F(BundleSceneTest, ScenePathLoadsThroughItsBuilderOnlyWhileTheBundleIsLoade
     auto bundle = SceneBundle();
     ASSERT_TRUE(bundle);
     EXPECT_TRUE(SceneManager::HasScene(kPath));
-    auto old = engine::GameObject::Create("Old");
+    auto old = engine::SceneObject::Create("Old");
     SceneManager::LoadScene(kPath);
     EXPECT_EQ(builds, 0);  // takes effect at the start of the next frame
     bundle->Unload(false);  // after the request: the load goes on
     Frame();
     EXPECT_EQ(builds, 1);
     EXPECT_FALSE(old);
-    EXPECT_TRUE(engine::GameObject::Find("BattleRoot"));
+    EXPECT_TRUE(engine::SceneObject::Find("BattleRoot"));
     EXPECT_EQ(SceneManager::GetActiveScene().name, "Battle");
     EXPECT_EQ(SceneManager::GetActiveScene().path, kPath);
 

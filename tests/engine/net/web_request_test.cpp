@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "engine/Exceptions.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/MainThread.h"
 #include "engine/Time.h"
 #include "engine/WebRequest.h"
@@ -36,7 +36,7 @@ protected:
     }
 };
 
-struct Host : engine::MonoBehaviour {};
+struct Host : engine::GameComponent {};
 
 struct Awaited {
     bool resumed = false;
@@ -61,7 +61,7 @@ engine::Routine AwaitRequest(std::shared_ptr<WebRequest> req, std::shared_ptr<Aw
 
 TEST_F(WebRequestTest, RoutineAwaitsTheExchangeAndResumesOnTheMainThreadLater) {
     RawHttpServer server([](const RawRequest&) { return RawReply::Text(200, "OK", "\xEF\xBB\xBFpayload"); });
-    auto go = engine::GameObject::Create("host");
+    auto go = engine::SceneObject::Create("host");
     auto host = go->AddComponent<Host>();
     auto state = std::make_shared<Awaited>();
     host->StartCoroutine(AwaitRequest(Buffered(server.url("/")), state));

@@ -4,7 +4,7 @@
 #include "KQFramework/AssetsLoader/InternalAssetBundle/InternalAssetBundleImp.h"
 #include "engine/Assets.h"
 #include "engine/Console.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/MediaAssets.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -151,7 +151,7 @@ TEST_F(InternalAssetBundleImpTest, UnloadBundleReleasesThePathOfTheNameAndDestro
 }
 
 TEST_F(InternalAssetBundleImpTest, SceneLoadsUseTheFirstSceneAndCallBackAtTheEndOfTheFrameSeenDone) {
-    engine::GameObject::Create("ObjectMgr")->AddComponent<ObjectMgr>();
+    engine::SceneObject::Create("ObjectMgr")->AddComponent<ObjectMgr>();
     int64_t builtAt = -1;
     engine::SceneManager::RegisterScene("Battle", [&] { builtAt = engine::Time::frameCount(); });
     Plain("scenes/battle.ab", [](engine::AssetBundleBuilder& b) { b.AddScene("Assets/Scenes/Battle.scene", "Battle"); });

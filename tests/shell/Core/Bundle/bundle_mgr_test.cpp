@@ -4,7 +4,7 @@
 #include "Core/Component/ObjectMgr.h"
 #include "engine/Assets.h"
 #include "engine/Console.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "engine/MediaAssets.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
@@ -14,7 +14,7 @@ namespace {
 
 using bundletest::BundleFixture;
 
-class Runner : public engine::MonoBehaviour {};
+class Runner : public engine::GameComponent {};
 
 class BundleMgrTest : public BundleFixture {
 protected:
@@ -22,7 +22,7 @@ protected:
     static int64_t FrameNo() { return engine::Time::frameCount(); }
 
     // A main-loop component, as the launch scene has one.
-    void StartMainLoop() { engine::GameObject::Create("ObjectMgr")->AddComponent<ObjectMgr>(); }
+    void StartMainLoop() { engine::SceneObject::Create("ObjectMgr")->AddComponent<ObjectMgr>(); }
 };
 
 }  // namespace
@@ -146,7 +146,7 @@ struct AsyncLog {
 TEST_F(BundleMgrTest, AsyncLoadRunsWhenStartedAndCallsBackAfterTheRequestCompletes) {
     Plain("ui/main.ab");
     Manifest({{"ui/main.ab", {}}});
-    auto host = engine::GameObject::Create("runner")->AddComponent<Runner>();
+    auto host = engine::SceneObject::Create("runner")->AddComponent<Runner>();
     struct Case {
         const char* bundle;
         bool typed;  // sprite (right type) or audio clip (another type)
@@ -199,7 +199,7 @@ TEST_F(BundleMgrTest, AsyncLoadRunsWhenStartedAndCallsBackAfterTheRequestComplet
 TEST_F(BundleMgrTest, AsyncLoadWithoutACallbackFailsAtTheCallbackStep) {
     Plain("ui/main.ab");
     Manifest({{"ui/main.ab", {}}});
-    auto host = engine::GameObject::Create("runner")->AddComponent<Runner>();
+    auto host = engine::SceneObject::Create("runner")->AddComponent<Runner>();
     engine::ScopedConsoleCapture capture;
     auto running = host->StartCoroutine(Loader().LoadAssetAsync<engine::Sprite>("ui/main", SpriteName("main.ab"), nullptr));
     Frame();
@@ -212,7 +212,7 @@ TEST_F(BundleMgrTest, SceneLoadsTakeTheFirstSceneAndLetTheBundleGoKeepingDepende
     int builds = 0;
     engine::SceneManager::RegisterScene("Battle", [&] {
         ++builds;
-        engine::GameObject::Create("BattleRoot");
+        engine::SceneObject::Create("BattleRoot");
     });
     Plain("scenes/battle.ab", [](engine::AssetBundleBuilder& b) {
         b.AddScene("Assets/Scenes/Battle.scene", "Battle").AddScene("Assets/Scenes/Other.scene", "Other");
@@ -220,7 +220,7 @@ TEST_F(BundleMgrTest, SceneLoadsTakeTheFirstSceneAndLetTheBundleGoKeepingDepende
     Plain("scenes/shared.ab");
     Manifest({{"scenes/battle.ab", {"scenes/shared.ab"}}, {"scenes/shared.ab", {}}});
 
-    auto old = engine::GameObject::Create("Old");
+    auto old = engine::SceneObject::Create("Old");
     Loader().LoadScene("Scenes/Battle", "ignored");
     EXPECT_FALSE(Cache().FindCached("scenes/battle.ab"));  // at once
     EXPECT_TRUE(Cache().FindCached("scenes/shared.ab"));

@@ -43,7 +43,7 @@ protected:
         NotifyMgr::sInstance.reset();
         Global::sGlobalObj.reset();
         engine::ScopedConsoleCapture quiet;
-        mgr = engine::GameObject::Create("Main")->AddComponent<ObjectMgr>();
+        mgr = engine::SceneObject::Create("Main")->AddComponent<ObjectMgr>();
     }
 
     std::shared_ptr<TimerEvent> Timer(float interval, int* fired) {
@@ -294,7 +294,7 @@ TEST_F(ObjectMgrTest, NullArgumentsAreRefused) {
 
 TEST_F(ObjectMgrTest, InstanceSurvivesSceneLoadsAndHostsRoutines) {
     EXPECT_TRUE(ObjectMgr::GetInstance() == mgr);
-    engine::SceneManager::RegisterScene("Launch", [] { engine::GameObject::Create("Main")->AddComponent<ObjectMgr>(); });
+    engine::SceneManager::RegisterScene("Launch", [] { engine::SceneObject::Create("Main")->AddComponent<ObjectMgr>(); });
     engine::SceneManager::RegisterScene("Game", [] {});
 
     static int steps = 0;
@@ -328,7 +328,7 @@ TEST_F(ObjectMgrTest, InstanceSurvivesSceneLoadsAndHostsRoutines) {
 
     // Destroying the earlier one leaves its successor recorded; destroying the successor
     // clears the record.
-    engine::DestroyImmediate(mgr->gameObject());
+    engine::DestroyImmediate(mgr->sceneObject());
     EXPECT_TRUE(capture.Contains(engine::LogType::Log, "ObjectMgr onDestroy"));
     EXPECT_TRUE(ObjectMgr::GetInstance() == second);
     engine::DestroyImmediate(second);

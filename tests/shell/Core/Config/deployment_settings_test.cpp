@@ -20,7 +20,7 @@ protected:
         DeploymentSettings::Reset();
     }
     void WriteSettings(const std::string& text) {
-        testsupport::WriteFile(engine::Application::streamingAssetsPath() + "/" + DeploymentSettings::kFileName, text);
+        testsupport::WriteFile(engine::Application::packagedDataPath() + "/" + DeploymentSettings::kFileName, text);
     }
 };
 

@@ -130,8 +130,8 @@ TEST_F(StaticConfigTest, ResetKeepsReferencesAndRestoresDefaults) {
 
 TEST_F(StaticConfigTest, RootsComeFromTheEngineFolders) {
     const std::string data = engine::Application::dataPath();
-    EXPECT_EQ(ResConfig::internalResDir(), engine::Application::streamingAssetsPath() + "/AssetBundle/");
-    EXPECT_EQ(ResConfig::externalResDir(), engine::Application::persistentDataPath() + "/AssetBundle/");
+    EXPECT_EQ(ResConfig::internalResDir(), engine::Application::packagedDataPath() + "/AssetBundle/");
+    EXPECT_EQ(ResConfig::externalResDir(), engine::Application::writableDataPath() + "/AssetBundle/");
     EXPECT_EQ(ResConfig::resourcesPath(), data + "/Generated");
     EXPECT_EQ(ResConfig::resoucesDirName(), "AssetBundle/");
     EXPECT_EQ(AssetBundleConfig::Application_Path(), data + "/");

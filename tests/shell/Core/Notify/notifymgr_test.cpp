@@ -43,7 +43,7 @@ protected:
 };
 
 // A component that registers itself and whose callback holds only a handle to it.
-class Subscriber : public engine::MonoBehaviour {
+class Subscriber : public engine::GameComponent {
 public:
     int handled = 0, sawDead = 0;
     void Awake() override {
@@ -330,11 +330,11 @@ TEST_F(NotifyMgrTest, DestroyClearsRegistrationsAndIsSafeDuringDispatch) {
 }
 
 TEST_F(NotifyMgrTest, RegistrationLeftByADestroyedComponentIsASafeCall) {
-    auto sub = engine::GameObject::Create("Label")->AddComponent<Subscriber>();
+    auto sub = engine::SceneObject::Create("Label")->AddComponent<Subscriber>();
     bus->SendMsg(GameEvent::LanguageChanged);
     Frame(kFixed);
     EXPECT_EQ(sub->handled, 1);
-    engine::Destroy(sub->gameObject());  // never unregisters
+    engine::Destroy(sub->sceneObject());  // never unregisters
     Frame(kFixed);
     bus->SendMsg(GameEvent::LanguageChanged);
     Frame(kFixed);

@@ -74,7 +74,7 @@ protected:
 struct PlainThing {
     int value = 7;
 };
-struct ComponentThing : engine::MonoBehaviour {};
+struct ComponentThing : engine::GameComponent {};
 
 class SingletonTest : public testsupport::EngineTest {
 protected:
@@ -129,7 +129,7 @@ TEST_F(SingletonTest, ComponentSingletonLivesOnGlobalAndIsReplacedAfterDestroy) 
     auto bus = Bus::GetInstance();
     ASSERT_TRUE(bus);
     EXPECT_EQ(bus->awakes, 1);
-    EXPECT_EQ(bus->gameObject()->GetName(), "Global");
+    EXPECT_EQ(bus->sceneObject()->GetName(), "Global");
     EXPECT_TRUE(Bus::GetInstance() == bus);
 
     // Destroyed by other means: its destroy hook clears the record at the end of the frame,
@@ -165,13 +165,13 @@ TEST_F(SingletonTest, GlobalHostIsRecreatedAfterDestroyInstance) {
 
 TEST_F(SingletonTest, SecondComponentIsNotAdopted) {
     auto bus = Bus::GetInstance();
-    auto other = engine::GameObject::Create("Other")->AddComponent<Bus>();
+    auto other = engine::SceneObject::Create("Other")->AddComponent<Bus>();
     EXPECT_TRUE(other);
     EXPECT_TRUE(Bus::GetInstance() == bus);
 }
 
 TEST_F(SingletonTest, ComponentPlacedInASceneAdoptsItself) {
-    auto placed = engine::GameObject::Create("SceneObject")->AddComponent<Bus>();
+    auto placed = engine::SceneObject::Create("SceneObject")->AddComponent<Bus>();
     EXPECT_TRUE(Bus::TryGetInstance() == placed);
     EXPECT_TRUE(Bus::GetInstance() == placed);
     EXPECT_FALSE(Global::sGlobalObj);  // no host was needed
@@ -193,7 +193,7 @@ TEST_F(SingletonTest, ManagerKeysByFullNameAndDestroysComponents) {
     EXPECT_EQ(SingletonManager::GetInstance<PlainThing>(), plain);
     auto comp = SingletonManager::GetInstance<ComponentThing>();
     ASSERT_TRUE(comp);
-    EXPECT_EQ(comp->gameObject()->GetName(), "Global");
+    EXPECT_EQ(comp->sceneObject()->GetName(), "Global");
     SingletonManager::GetInstance<GamePlain>();
     EXPECT_EQ(SingletonManager::sInstanceDict.count("GamePlain"), 1u);
     EXPECT_EQ(SingletonManager::DestroyAllInstances(), 3);
@@ -214,6 +214,6 @@ TEST(LogTest, ArgumentListJoinsTextFormsWithoutSeparator) {
 }
 
 TEST(TypeNameTest, FullNameUsesDots) {
-    EXPECT_EQ(engine::TypeFullName<engine::GameObject>(), "engine.GameObject");
-    EXPECT_EQ(engine::TypeShortName(typeid(engine::GameObject)), "GameObject");
+    EXPECT_EQ(engine::TypeFullName<engine::SceneObject>(), "engine.SceneObject");
+    EXPECT_EQ(engine::TypeShortName(typeid(engine::SceneObject)), "SceneObject");
 }

@@ -7,14 +7,14 @@ using namespace engine;
 
 namespace {
 using UIUtilTest = testsupport::EngineTest;
-class Marker : public MonoBehaviour {};
-class Other : public MonoBehaviour {};
+class Marker : public GameComponent {};
+class Other : public GameComponent {};
 }  // namespace
 
 TEST_F(UIUtilTest, FindsOnSelfOrNearestAncestor) {
-    auto root = GameObject::Create("root");
-    auto middle = GameObject::Create("middle");
-    auto leaf = GameObject::Create("leaf");
+    auto root = SceneObject::Create("root");
+    auto middle = SceneObject::Create("middle");
+    auto leaf = SceneObject::Create("leaf");
     middle->transform()->SetParent(root->transform());
     leaf->transform()->SetParent(middle->transform());
     auto rootMarker = root->AddComponent<Marker>();

@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         ObjectMgr::sInstance.reset();
-        mgr = engine::GameObject::Create("Main")->AddComponent<ObjectMgr>();
+        mgr = engine::SceneObject::Create("Main")->AddComponent<ObjectMgr>();
         testsupport::IssueOptions wrongHost;
         wrongHost.dnsNames = {"elsewhere.invalid"};
         wrongHost.ipAddresses = {"10.1.2.3"};

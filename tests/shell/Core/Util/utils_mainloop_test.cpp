@@ -29,7 +29,7 @@ protected:
     }
     Ref<ObjectMgr> MakeMainLoop() {
         ScopedConsoleCapture quiet;
-        return GameObject::Create("Main")->AddComponent<ObjectMgr>();
+        return SceneObject::Create("Main")->AddComponent<ObjectMgr>();
     }
 };
 
@@ -44,9 +44,9 @@ Routine CountFrames(int* frames) {
 
 TEST_F(UtilsMainLoopTest, DelayedCallSurvivesSceneLoad) {
     auto mgr = MakeMainLoop();
-    SceneManager::RegisterScene("Next", [] { GameObject::Create("in next scene"); });
+    SceneManager::RegisterScene("Next", [] { SceneObject::Create("in next scene"); });
     int calls = 0;
-    auto dummy = GameObject::Create("caller");
+    auto dummy = SceneObject::Create("caller");
     Utils::StartTimeOnce(dummy, 0.1f, [&] { ++calls; });
     int frames = 0;
     Utils::StartRoutine(CountFrames(&frames));
@@ -62,10 +62,10 @@ TEST_F(UtilsMainLoopTest, DelayedCallSurvivesSceneLoad) {
 
 TEST_F(UtilsMainLoopTest, RemoveSelfParksUnderTheMainLoopsTransform) {
     auto mgr = MakeMainLoop();
-    auto park = GameObject::Create("park");
+    auto park = SceneObject::Create("park");
     park->transform()->SetPosition({100, 0, 0});
     mgr->mResTrans = park->transform();
-    auto item = GameObject::Create("item");
+    auto item = SceneObject::Create("item");
     item->transform()->SetPosition({1, 2, 3});
 
     Utils::RemoveSelf(item);
@@ -80,5 +80,5 @@ TEST_F(UtilsMainLoopTest, WithoutMainLoopRoutinesAreANullReference) {
     int frames = 0;
     EXPECT_THROW(Utils::StartRoutine(CountFrames(&frames)), NullReferenceException);
     EXPECT_EQ(frames, 0);
-    EXPECT_THROW(Utils::RemoveSelf(GameObject::Create("x")), NullReferenceException);
+    EXPECT_THROW(Utils::RemoveSelf(SceneObject::Create("x")), NullReferenceException);
 }

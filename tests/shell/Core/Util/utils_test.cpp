@@ -18,7 +18,7 @@ using namespace engine;
 namespace {
 using UtilsSceneTest = testsupport::EngineTest;
 
-class Host : public MonoBehaviour {};
+class Host : public GameComponent {};
 }  // namespace
 
 TEST(UtilsTest, TimeStrings) {
@@ -174,8 +174,8 @@ TEST_F(UtilsSceneTest, QualityLevelsScaleTheRecordedScreen) {
 }
 
 TEST_F(UtilsSceneTest, SceneObjectHelpers) {
-    auto parent = GameObject::Create("parent");
-    auto child = GameObject::Create("child");
+    auto parent = SceneObject::Create("parent");
+    auto child = SceneObject::Create("child");
     parent->transform()->SetPosition({10, 0, 0});
     child->transform()->SetPosition({3, 4, 0});
 
@@ -184,7 +184,7 @@ TEST_F(UtilsSceneTest, SceneObjectHelpers) {
     EXPECT_EQ(child->transform()->position(), Vector3(3, 4, 0));
     Utils::AddChild(nullptr, child->transform(), false);  // missing parent: nothing
     EXPECT_EQ(child->transform()->parent(), parent->transform());
-    auto other = GameObject::Create("other");
+    auto other = SceneObject::Create("other");
     other->transform()->SetPosition({1, 1, 1});
     Utils::AddChild(parent->transform(), other->transform(), false);
     EXPECT_EQ(other->transform()->localPosition(), Vector3::zero());
@@ -202,7 +202,7 @@ TEST_F(UtilsSceneTest, SceneObjectHelpers) {
 }
 
 TEST_F(UtilsSceneTest, OneShotDelayWaitsGameTimeThenOneFrame) {
-    auto host = GameObject::Create("host")->AddComponent<Host>();
+    auto host = SceneObject::Create("host")->AddComponent<Host>();
     int calls = 0;
     double firedAt = -1;
     host->StartCoroutine(Utils::timeOnce(0.5f, [&] {
@@ -258,7 +258,7 @@ TEST(NCounterTest, CallbacksAddAndRemoveFromSeveralThreads) {
 }
 
 TEST_F(UtilsSceneTest, TrailReappearsOnSecondFrameAfterReEnable) {
-    auto go = GameObject::Create("bullet");
+    auto go = SceneObject::Create("bullet");
     auto trail = go->AddComponent<TrailRenderer>();
     auto controller = go->AddComponent<TrailController>();
     controller->mRender = trail;

@@ -17,7 +17,7 @@
 #include "Core/Notify/NotifyMgr.h"
 #include "Core/Singleton/Global.h"
 #include "engine/Console.h"
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 #include "shell/Plugins/ZUrerodevu/FakeAndroidDevice.h"
 #include "support/EngineTest.h"
 #include "support/FramePump.h"
@@ -45,7 +45,7 @@ protected:
         NotifyMgr::sInstance.reset();
         Global::sGlobalObj.reset();
         engine::ScopedConsoleCapture quiet;
-        mainLoop = engine::GameObject::Create("Main")->AddComponent<ObjectMgr>();
+        mainLoop = engine::SceneObject::Create("Main")->AddComponent<ObjectMgr>();
     }
 
     void TearDown() override {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "engine/PlayerPrefs.h"
+#include "engine/SettingsStore.h"
 #include "shell/Plugins/ZUrerodevu/ReportServiceFixture.h"
 
 namespace {
@@ -14,7 +14,7 @@ TEST_F(ActivityReportTest, AcceptedReplyStoresActivityAndLaterCallsSendNothing) 
     engine::ScopedConsoleCapture console;
     mainLoop->sendActivityEvent();
     ASSERT_TRUE(WaitForRequests(1));
-    EXPECT_EQ(engine::PlayerPrefs::GetString("Activity"), "true");
+    EXPECT_EQ(engine::SettingsStore::GetString("Activity"), "true");
 
     const auto body = nlohmann::ordered_json::parse(server->requests().at(0).body);
     EXPECT_EQ(body.size(), 17u);
@@ -30,8 +30,8 @@ TEST_F(ActivityReportTest, AcceptedReplyStoresActivityAndLaterCallsSendNothing) 
     // Saved at once, so a restart still knows; then no report goes out and nothing is logged.
     Restart();
     ObjectMgr::sInstance.reset();
-    mainLoop = engine::GameObject::Create("Main")->AddComponent<ObjectMgr>();
-    EXPECT_TRUE(engine::PlayerPrefs::HasKey("Activity"));
+    mainLoop = engine::SceneObject::Create("Main")->AddComponent<ObjectMgr>();
+    EXPECT_TRUE(engine::SettingsStore::HasKey("Activity"));
     console.Clear();
     mainLoop->sendActivityEvent();
     testsupport::PumpFramesFor(0.2);
@@ -62,7 +62,7 @@ TEST_F(ActivityReportTest, AnyOtherReplyLeavesTheReportUndoneSoTheNextCallSendsA
         engine::ScopedConsoleCapture console;
         mainLoop->sendActivityEvent();
         ASSERT_TRUE(WaitForRequests(++sent));
-        EXPECT_FALSE(engine::PlayerPrefs::HasKey("Activity"));
+        EXPECT_FALSE(engine::SettingsStore::HasKey("Activity"));
         EXPECT_FALSE(console.Contains("激活事件发送成功"));
         EXPECT_EQ(console.Count(engine::LogType::Error) + console.Count(engine::LogType::Exception), 0u);
         if (c.status == 500) {
@@ -75,7 +75,7 @@ TEST_F(ActivityReportTest, AnyOtherReplyLeavesTheReportUndoneSoTheNextCallSendsA
     engine::ScopedConsoleCapture quiet;
     mainLoop->sendActivityEvent();
     ASSERT_TRUE(WaitForRequests(++sent));
-    EXPECT_TRUE(engine::PlayerPrefs::HasKey("Activity"));
+    EXPECT_TRUE(engine::SettingsStore::HasKey("Activity"));
 }
 
 TEST_F(ActivityReportTest, CallsBeforeTheFirstReplyEachSendAReport) {
@@ -84,7 +84,7 @@ TEST_F(ActivityReportTest, CallsBeforeTheFirstReplyEachSendAReport) {
     mainLoop->sendActivityEvent();
     ASSERT_TRUE(WaitForRequests(2));
     EXPECT_EQ(server->requests().size(), 2u);
-    EXPECT_EQ(engine::PlayerPrefs::GetString("Activity"), "true");
+    EXPECT_EQ(engine::SettingsStore::GetString("Activity"), "true");
 }
 
 TEST_F(ActivityReportTest, RefusedConnectionIsLoggedAndStoresNothing) {
@@ -94,7 +94,7 @@ TEST_F(ActivityReportTest, RefusedConnectionIsLoggedAndStoresNothing) {
     engine::ScopedConsoleCapture console;
     mainLoop->sendActivityEvent();
     ASSERT_TRUE(testsupport::PumpFramesUntil([&] { return mainLoop->PendingRequestCount() == 0; }));
-    EXPECT_FALSE(engine::PlayerPrefs::HasKey("Activity"));
+    EXPECT_FALSE(engine::SettingsStore::HasKey("Activity"));
     EXPECT_TRUE(console.Contains(engine::LogType::Log, "WebRequest  error=网络请求失败，错误信息: "));
 }
 

@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         ObjectMgr::sInstance.reset();
-        mgr = engine::GameObject::Create("Main")->AddComponent<ObjectMgr>();
+        mgr = engine::SceneObject::Create("Main")->AddComponent<ObjectMgr>();
     }
     void TearDown() override {
         engine::HttpCertificates::ClearTrustedCertificates();
@@ -171,7 +171,7 @@ TEST_F(EngineRequestTest, StoppedRoutineNeverCallsBack) {
     Request(server.url("/"))->Get();
     ASSERT_TRUE(PumpFramesUntil([&] { return server.requests().size() == 1; }));
     EXPECT_EQ(server.activeConnections(), 1);
-    engine::DestroyImmediate(mgr->gameObject());  // its routines end with it
+    engine::DestroyImmediate(mgr->sceneObject());  // its routines end with it
     // The engine request is released with the routine: the client hangs up.
     EXPECT_TRUE(PumpFramesUntil([&] { return server.activeConnections() == 0; }, 5));
     testsupport::PumpFramesFor(0.2);

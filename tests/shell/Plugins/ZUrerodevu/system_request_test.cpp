@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         ObjectMgr::sInstance.reset();
-        mgr = engine::GameObject::Create("Main")->AddComponent<ObjectMgr>();
+        mgr = engine::SceneObject::Create("Main")->AddComponent<ObjectMgr>();
     }
 
     // A request whose callback records its response, on the main thread only.
@@ -264,7 +264,7 @@ TEST_F(SystemRequestTest, NullCallbackCompletesSilentlyAndLeavesTheList) {
 
 TEST_F(SystemRequestTest, WithoutMainLoopTheCallerGetsNullReference) {
     RawHttpServer server = EchoServer();
-    engine::DestroyImmediate(mgr->gameObject());
+    engine::DestroyImmediate(mgr->sceneObject());
     auto req = Request(server.url("/"));
     EXPECT_THROW(req->Post(std::string("{}")), engine::NullReferenceException);
     EXPECT_THROW(req->Get(), engine::NullReferenceException);

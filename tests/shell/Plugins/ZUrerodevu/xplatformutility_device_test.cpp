@@ -8,7 +8,7 @@
 #include "Plugins/ZUrerodevu/XPlatformUtility.h"
 #include "engine/Console.h"
 #include "engine/Dns.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/SettingsStore.h"
 #include "shell/Plugins/ZUrerodevu/FakeAndroidDevice.h"
 #include "support/EngineTest.h"
 
@@ -84,7 +84,7 @@ TEST_F(XPlatformUtilityDeviceTest, DeviceIdRoadsStoreWhatTheFirstCallFinds) {
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::PlayerPrefs::DeleteAll();
+        engine::SettingsStore::DeleteAll();
         device.reset();  // the old fake clears the registry when it goes
         device = std::make_unique<FakeAndroidDevice>();
         c.setUp(*device);
@@ -103,7 +103,7 @@ TEST_F(XPlatformUtilityDeviceTest, DeviceIdRoadsStoreWhatTheFirstCallFinds) {
         device->calls.clear();
         device->advertisingId = "ad-other";
         engine::ScopedConsoleCapture console;
-        EXPECT_TRUE(engine::PlayerPrefs::HasKey("deviceId"));
+        EXPECT_TRUE(engine::SettingsStore::HasKey("deviceId"));
         EXPECT_EQ(XPlatformUtility::GetDeviceId(), c.expectedId);
         EXPECT_TRUE(device->calls.empty());
         EXPECT_TRUE(console.Lines().empty());
@@ -125,7 +125,7 @@ TEST_F(XPlatformUtilityDeviceTest, AdvertisingIdIsEmptyWhenMissingOrFailing) {
     EXPECT_EQ(XPlatformUtility::GetGoogleAndroidAdvertisingId(), "");
     EXPECT_EQ(console.Messages(engine::LogType::Log),
               (std::vector<std::string>{"java.lang.IllegalStateException: not on this thread", kAdClassMissing}));
-    EXPECT_FALSE(engine::PlayerPrefs::HasKey("deviceId"));  // only GetDeviceId stores
+    EXPECT_FALSE(engine::SettingsStore::HasKey("deviceId"));  // only GetDeviceId stores
 }
 
 TEST_F(XPlatformUtilityDeviceTest, CountryCodeFromTheLocaleOrEmptyWithAnErrorLine) {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "Plugins/ZUrerodevu/XPlatformUtility.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/SettingsStore.h"
 #include "shell/Plugins/ZUrerodevu/ReportServiceFixture.h"
 
 using ZUrerodevu::WWWHeaders;
@@ -81,7 +81,7 @@ TEST_F(XPlatformUtilityReportTest, EventBodyHasSeventeenKeysInOrderWithTheirType
     AppConfig::sServerId() = "17";
     AppConfig::sUserId() = -5;
     AppConfig::Channel() = "morvek2";
-    engine::PlayerPrefs::SetString("Authorization_UserID", "u-9");
+    engine::SettingsStore::SetString("Authorization_UserID", "u-9");
     device->advertisingId = "ad-other";
     body = XPlatformUtility::GetEventContentDict("abort_load", "start", "{\"a\":1}");
     EXPECT_EQ(body["server_id"], "17");
@@ -217,7 +217,7 @@ TEST_F(XPlatformUtilityReportTest, SignedPostRefusesBeforeSendingAnything) {
 
 TEST_F(XPlatformUtilityReportTest, RequestPostMsgCallsBackWithErrorTextOrReply) {
     // No main loop is needed: this road does not use the request pump.
-    engine::DestroyImmediate(mainLoop->gameObject());
+    engine::DestroyImmediate(mainLoop->sceneObject());
     ASSERT_FALSE(ObjectMgr::GetInstance());
 
     struct Outcome {

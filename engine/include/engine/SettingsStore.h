@@ -7,7 +7,7 @@
 
 namespace engine {
 
-class PlayerPrefs {
+class SettingsStore {
 public:
     static bool HasKey(const std::string& key);
     static int GetInt(const std::string& key, int defaultValue = 0);

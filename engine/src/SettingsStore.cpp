@@ -1,4 +1,4 @@
-#include "engine/PlayerPrefs.h"
+#include "engine/SettingsStore.h"
 
 #include <unistd.h>
 
@@ -32,7 +32,7 @@ Store& TheStore() {
 void LoadFromDisk(Store& store) {
     store.values.clear();
     store.loaded = true;
-    const std::string path = PlayerPrefs::FilePath();
+    const std::string path = SettingsStore::FilePath();
     std::ifstream in(path, std::ios::binary);
     if (!in) return;  // a first run starts empty
     std::stringstream buffer;
@@ -54,7 +54,7 @@ void LoadFromDisk(Store& store) {
         }
         store.values = std::move(values);
     } catch (const std::exception&) {
-        Debug::LogWarning("PlayerPrefs: the settings file '" + path + "' is unreadable; starting with empty settings.");
+        Debug::LogWarning("SettingsStore: the settings file '" + path + "' is unreadable; starting with empty settings.");
     }
 }
 
@@ -66,16 +66,16 @@ Store& Loaded() {
 
 }  // namespace
 
-std::string PlayerPrefs::FilePath() { return internal::RequireState().options.writablePath + "/prefs.json"; }
+std::string SettingsStore::FilePath() { return internal::RequireState().options.writablePath + "/prefs.json"; }
 
-void PlayerPrefs::Reload() {
+void SettingsStore::Reload() {
     TheStore().loaded = false;
     TheStore().values.clear();
 }
 
-bool PlayerPrefs::HasKey(const std::string& key) { return Loaded().values.count(key) != 0; }
+bool SettingsStore::HasKey(const std::string& key) { return Loaded().values.count(key) != 0; }
 
-int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
+int SettingsStore::GetInt(const std::string& key, int defaultValue) {
     auto& v = Loaded().values;
     auto it = v.find(key);
     if (it == v.end()) return defaultValue;
@@ -83,7 +83,7 @@ int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
     return defaultValue;
 }
 
-float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
+float SettingsStore::GetFloat(const std::string& key, float defaultValue) {
     auto& v = Loaded().values;
     auto it = v.find(key);
     if (it == v.end()) return defaultValue;
@@ -91,7 +91,7 @@ float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
     return defaultValue;
 }
 
-std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
+std::string SettingsStore::GetString(const std::string& key, const std::string& defaultValue) {
     auto& v = Loaded().values;
     auto it = v.find(key);
     if (it == v.end()) return defaultValue;
@@ -99,13 +99,13 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
     return defaultValue;
 }
 
-void PlayerPrefs::SetInt(const std::string& key, int value) { Loaded().values[key] = value; }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { Loaded().values[key] = value; }
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Loaded().values[key] = value; }
-void PlayerPrefs::DeleteKey(const std::string& key) { Loaded().values.erase(key); }
-void PlayerPrefs::DeleteAll() { Loaded().values.clear(); }
+void SettingsStore::SetInt(const std::string& key, int value) { Loaded().values[key] = value; }
+void SettingsStore::SetFloat(const std::string& key, float value) { Loaded().values[key] = value; }
+void SettingsStore::SetString(const std::string& key, const std::string& value) { Loaded().values[key] = value; }
+void SettingsStore::DeleteKey(const std::string& key) { Loaded().values.erase(key); }
+void SettingsStore::DeleteAll() { Loaded().values.clear(); }
 
-bool PlayerPrefs::Save() {
+bool SettingsStore::Save() {
     Store& store = Loaded();
     nlohmann::json entries = nlohmann::json::object();
     for (const auto& [key, value] : store.values) {
@@ -140,15 +140,15 @@ bool PlayerPrefs::Save() {
     if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) {
         std::remove(tmp.c_str());
-        Debug::LogError("PlayerPrefs: could not save the settings to '" + path + "'.");
+        Debug::LogError("SettingsStore: could not save the settings to '" + path + "'.");
     }
     return ok;
 }
 
 namespace internal {
-void ResetPrefs() { PlayerPrefs::Reload(); }
+void ResetPrefs() { SettingsStore::Reload(); }
 void SavePrefsIfLoaded() {
-    if (TheStore().loaded) PlayerPrefs::Save();
+    if (TheStore().loaded) SettingsStore::Save();
 }
 }  // namespace internal
 

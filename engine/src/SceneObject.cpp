@@ -1,4 +1,4 @@
-#include "engine/GameObject.h"
+#include "engine/SceneObject.h"
 
 #include <algorithm>
 
@@ -10,10 +10,10 @@ namespace engine {
 
 // ---- Component ----
 
-Ref<GameObject> Component::gameObject() const { return Ref<GameObject>(mGameObject.lock()); }
+Ref<SceneObject> Component::sceneObject() const { return Ref<SceneObject>(mSceneObject.lock()); }
 
 Ref<Transform> Component::transform() const {
-    auto go = mGameObject.lock();
+    auto go = mSceneObject.lock();
     return go ? go->transform() : Ref<Transform>();
 }
 
@@ -21,7 +21,7 @@ void Behaviour::SetEnabled(bool value) {
     if (mEnabled == value) return;
     mEnabled = value;
     if (IsDestroyed()) return;
-    auto go = mGameObject.lock();
+    auto go = mSceneObject.lock();
     if (!go || !go->activeInHierarchy() || !mAwakened) return;
     if (value)
         PlayerLoop::Enable(std::static_pointer_cast<Component>(shared_from_this()));
@@ -29,28 +29,28 @@ void Behaviour::SetEnabled(bool value) {
         PlayerLoop::Disable(*this);
 }
 
-MonoBehaviour::~MonoBehaviour() {
+GameComponent::~GameComponent() {
     internal::StopRoutinesOf(this);
     internal::UnregisterBehaviour(this);
 }
 
-// ---- GameObject ----
+// ---- SceneObject ----
 
-Ref<GameObject> GameObject::Create(std::string name) {
+Ref<SceneObject> SceneObject::Create(std::string name) {
     internal::SceneData& scene = internal::TargetSceneForNewObject();
-    std::shared_ptr<GameObject> go(new GameObject());
+    std::shared_ptr<SceneObject> go(new SceneObject());
     go->SetName(std::move(name));
     go->mScene = scene.handle;
     go->mTransform = std::shared_ptr<Transform>(new Transform());
-    go->mTransform->mGameObject = go;
+    go->mTransform->mSceneObject = go;
     go->mTransform->mAwakened = true;
     go->mComponents.push_back(go->mTransform);
     scene.roots.push_back(go);
-    return Ref<GameObject>(go);
+    return Ref<SceneObject>(go);
 }
 
 namespace {
-GameObject* FindIn(const std::vector<std::shared_ptr<GameObject>>& list, std::string_view name) {
+SceneObject* FindIn(const std::vector<std::shared_ptr<SceneObject>>& list, std::string_view name) {
     for (const auto& go : list) {
         if (go->IsDestroyed() || !go->activeInHierarchy()) continue;
         if (go->GetName() == name) return go.get();
@@ -60,7 +60,7 @@ GameObject* FindIn(const std::vector<std::shared_ptr<GameObject>>& list, std::st
 }
 }  // namespace
 
-Ref<GameObject> GameObject::Find(std::string_view name) {
+Ref<SceneObject> SceneObject::Find(std::string_view name) {
     internal::EngineState* st = internal::State();
     if (!st) return {};
     for (const auto& scene : st->scenes)
@@ -70,12 +70,12 @@ Ref<GameObject> GameObject::Find(std::string_view name) {
     return {};
 }
 
-GameObject::~GameObject() = default;
+SceneObject::~SceneObject() = default;
 
-void GameObject::AttachComponent(const std::shared_ptr<Component>& component) {
-    component->mGameObject = std::static_pointer_cast<GameObject>(shared_from_this());
+void SceneObject::AttachComponent(const std::shared_ptr<Component>& component) {
+    component->mSceneObject = std::static_pointer_cast<SceneObject>(shared_from_this());
     mComponents.push_back(component);
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(component.get())) internal::RegisterBehaviour(mb);
+    if (auto* mb = dynamic_cast<GameComponent*>(component.get())) internal::RegisterBehaviour(mb);
     if (!dynamic_cast<Behaviour*>(component.get())) {
         component->mAwakened = true;
         return;
@@ -86,7 +86,7 @@ void GameObject::AttachComponent(const std::shared_ptr<Component>& component) {
     if (!component->IsDestroyed() && b->enabled() && mActiveInHierarchy) PlayerLoop::Enable(component);
 }
 
-void GameObject::SetActive(bool value) {
+void SceneObject::SetActive(bool value) {
     ThrowIfDestroyed();
     if (mActiveSelf == value) return;
     mActiveSelf = value;
@@ -94,7 +94,7 @@ void GameObject::SetActive(bool value) {
     UpdateActiveInHierarchy(parent ? parent->mActiveInHierarchy : true);
 }
 
-void GameObject::UpdateActiveInHierarchy(bool parentActive) {
+void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     const bool now = parentActive && mActiveSelf;
     if (now == mActiveInHierarchy) return;
     mActiveInHierarchy = now;
@@ -114,7 +114,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
             if (c->IsDestroyed()) continue;
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
                 if (b->isActiveAndEnabled()) PlayerLoop::Disable(*b);
-                if (auto* mb = dynamic_cast<MonoBehaviour*>(b)) mb->StopAllCoroutines();
+                if (auto* mb = dynamic_cast<GameComponent*>(b)) mb->StopAllCoroutines();
             }
         }
     }
@@ -126,7 +126,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
 // ---- Transform ----
 
 Ref<Transform> Transform::parent() const {
-    auto go = mGameObject.lock();
+    auto go = mSceneObject.lock();
     if (!go) return {};
     auto p = go->mParent.lock();
     return p ? p->transform() : Ref<Transform>();
@@ -149,18 +149,18 @@ void Transform::SetPosition(Vector3 world) {
 
 void Transform::SetParent(const Ref<Transform>& newParent, bool worldPositionStays) {
     ThrowIfDestroyed();
-    auto go = mGameObject.lock();
+    auto go = mSceneObject.lock();
     if (!go) return;
-    std::shared_ptr<GameObject> target;
+    std::shared_ptr<SceneObject> target;
     if (newParent) {
-        target = newParent->mGameObject.lock();
+        target = newParent->mSceneObject.lock();
         for (auto a = target; a; a = a->mParent.lock())
             if (a == go) throw InvalidOperationException("Cannot parent an object to itself or to one of its children.");
     }
     auto oldParent = go->mParent.lock();
     if (oldParent == target) return;
     const Vector3 worldPos = position(), worldScale = lossyScale();
-    std::shared_ptr<GameObject> keep = go;
+    std::shared_ptr<SceneObject> keep = go;
     if (oldParent) {
         auto& siblings = oldParent->mChildren;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), go), siblings.end());
@@ -187,19 +187,19 @@ void Transform::SetParent(const Ref<Transform>& newParent, bool worldPositionSta
 }
 
 size_t Transform::childCount() const {
-    auto go = mGameObject.lock();
+    auto go = mSceneObject.lock();
     return go ? go->mChildren.size() : 0;
 }
 
 Ref<Transform> Transform::GetChild(size_t index) const {
-    auto go = mGameObject.lock();
+    auto go = mSceneObject.lock();
     if (!go || index >= go->mChildren.size())
         throw ArgumentOutOfRangeException("index", "Transform child out of bounds");
     return go->mChildren[index]->transform();
 }
 
 Ref<Transform> Transform::Find(std::string_view childName) const {
-    auto go = mGameObject.lock();
+    auto go = mSceneObject.lock();
     if (!go) return {};
     for (const auto& c : go->mChildren)
         if (!c->IsDestroyed() && c->GetName() == childName) return c->transform();
@@ -207,7 +207,7 @@ Ref<Transform> Transform::Find(std::string_view childName) const {
 }
 
 Ref<Transform> Transform::root() const {
-    auto go = mGameObject.lock();
+    auto go = mSceneObject.lock();
     if (!go) return {};
     while (auto p = go->mParent.lock()) go = p;
     return go->transform();
@@ -218,11 +218,11 @@ Ref<Transform> Transform::root() const {
 void Destroy(const Ref<Object>& object) {
     if (!object) return;
     if (dynamic_cast<Transform*>(object.get())) {
-        Debug::LogError("Destroying the transform component is not permitted. Destroy the GameObject instead.");
+        Debug::LogError("Destroying the transform component is not permitted. Destroy the SceneObject instead.");
         return;
     }
     internal::EngineState* st = internal::State();
-    if (auto* go = dynamic_cast<GameObject*>(object.get()))
+    if (auto* go = dynamic_cast<SceneObject*>(object.get()))
         PlayerLoop::MarkTree(*go);
     else
         ObjectAccess::Mark(*object.get());
@@ -235,30 +235,30 @@ void Destroy(const Ref<Object>& object) {
 void DestroyImmediate(const Ref<Object>& object) {
     if (!object) return;
     if (dynamic_cast<Transform*>(object.get())) {
-        Debug::LogError("Destroying the transform component is not permitted. Destroy the GameObject instead.");
+        Debug::LogError("Destroying the transform component is not permitted. Destroy the SceneObject instead.");
         return;
     }
-    if (auto* go = dynamic_cast<GameObject*>(object.get()))
+    if (auto* go = dynamic_cast<SceneObject*>(object.get()))
         PlayerLoop::MarkTree(*go);
     else
         ObjectAccess::Mark(*object.get());
     PlayerLoop::DestroyNow(object.shared());
 }
 
-void DontDestroyOnLoad(const Ref<GameObject>& object) {
+void KeepAcrossSceneLoads(const Ref<SceneObject>& object) {
     if (!object) return;
     internal::EngineState& st = internal::RequireState();
-    GameObject* go = object.get();
+    SceneObject* go = object.get();
     if (go->parentObject().IsSet()) {
-        Debug::LogWarning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
+        Debug::LogWarning("KeepAcrossSceneLoads works only for root scene objects and components on root scene objects.");
         return;
     }
     if (go->sceneHandle() == st.persistentScene->handle) return;
     internal::SceneData* from = internal::FindScene(go->sceneHandle());
-    std::shared_ptr<GameObject> keep = object.shared();
+    std::shared_ptr<SceneObject> keep = object.shared();
     if (from) from->roots.erase(std::remove(from->roots.begin(), from->roots.end(), keep), from->roots.end());
     st.persistentScene->roots.push_back(keep);
-    std::function<void(GameObject&)> setScene = [&](GameObject& g) {
+    std::function<void(SceneObject&)> setScene = [&](SceneObject& g) {
         ObjectAccess::SetScene(g, st.persistentScene->handle);
         for (const auto& c : g.children()) setScene(*c);
     };

@@ -1,6 +1,6 @@
 // Scene objects and components: the engine's object model.
 //
-// A GameObject has a name, an active flag, a parent and children (through its Transform) and a
+// A SceneObject has a name, an active flag, a parent and children (through its Transform) and a
 // list of components. The engine owns them; code holds Ref handles. Components get the engine's
 // lifecycle callbacks:
 //   Awake      inside AddComponent, before it returns (or at first activation when the object is
@@ -33,12 +33,12 @@
 
 namespace engine {
 
-class GameObject;
+class SceneObject;
 class Transform;
 
 class Component : public Object {
 public:
-    Ref<GameObject> gameObject() const;
+    Ref<SceneObject> sceneObject() const;
     Ref<Transform> transform() const;
 
     template <class T>
@@ -50,11 +50,11 @@ protected:
     Component() = default;
 
 private:
-    friend class GameObject;
+    friend class SceneObject;
     friend class PlayerLoop;
     friend class Behaviour;
     friend class Transform;
-    std::weak_ptr<GameObject> mGameObject;
+    std::weak_ptr<SceneObject> mSceneObject;
     bool mAwakened = false;
     // Set when the destroy hooks have run: a component can be reached twice (its own pending
     // destroy and the destroy of its object), and its hooks must run once.
@@ -71,15 +71,15 @@ protected:
     Behaviour() = default;
 
 private:
-    friend class GameObject;
+    friend class SceneObject;
     friend class PlayerLoop;
     bool mEnabled = true;
     bool mActiveAndEnabled = false;
 };
 
-class MonoBehaviour : public Behaviour {
+class GameComponent : public Behaviour {
 public:
-    ~MonoBehaviour() override;
+    ~GameComponent() override;
 
     // Starts a routine on this component (see Coroutine.h). On a destroyed component or one whose
     // object is inactive, the routine is not started: an error line is written and an empty
@@ -89,7 +89,7 @@ public:
     void StopAllCoroutines();
 
 protected:
-    MonoBehaviour() = default;
+    GameComponent() = default;
 
     virtual void Awake() {}
     virtual void Start() {}
@@ -104,7 +104,7 @@ protected:
     virtual void OnApplicationQuit() {}
 
 private:
-    friend class GameObject;
+    friend class SceneObject;
     friend class PlayerLoop;
     static constexpr uint8_t kUpdateBit = 1, kFixedUpdateBit = 2, kLateUpdateBit = 4;
     uint8_t mHookUnused = 0;
@@ -134,20 +134,20 @@ public:
     Vector3 lossyScale() const;
 
 private:
-    friend class GameObject;
+    friend class SceneObject;
     Vector3 mLocalPosition{};
     Vector3 mLocalScale = Vector3::one();
 };
 
-class GameObject final : public Object {
+class SceneObject final : public Object {
 public:
     // Creates a root object, active, in the scene being built or else the active scene.
-    static Ref<GameObject> Create(std::string name);
+    static Ref<SceneObject> Create(std::string name);
     // The first active object with exactly this name, searching loaded scenes in load order,
     // depth first; null when none.
-    static Ref<GameObject> Find(std::string_view name);
+    static Ref<SceneObject> Find(std::string_view name);
 
-    ~GameObject() override;
+    ~SceneObject() override;
 
     bool activeSelf() const noexcept { return mActiveSelf; }
     bool activeInHierarchy() const noexcept { return mActiveInHierarchy; }
@@ -184,7 +184,7 @@ public:
     // On this object or the nearest ancestor that has one.
     template <class T>
     Ref<T> GetComponentInParent() const {
-        for (const GameObject* go = this; go; go = go->mParent.lock().get())
+        for (const SceneObject* go = this; go; go = go->mParent.lock().get())
             if (auto r = go->GetComponent<T>()) return r;
         return Ref<T>();
     }
@@ -197,8 +197,8 @@ public:
     }
 
     const std::vector<std::shared_ptr<Component>>& components() const noexcept { return mComponents; }
-    Ref<GameObject> parentObject() const { return Ref<GameObject>(mParent.lock()); }
-    const std::vector<std::shared_ptr<GameObject>>& children() const noexcept { return mChildren; }
+    Ref<SceneObject> parentObject() const { return Ref<SceneObject>(mParent.lock()); }
+    const std::vector<std::shared_ptr<SceneObject>>& children() const noexcept { return mChildren; }
 
 private:
     friend class Transform;
@@ -206,7 +206,7 @@ private:
     friend class SceneManager;
     friend class Component;
     friend class ObjectAccess;
-    GameObject() = default;
+    SceneObject() = default;
 
     void AttachComponent(const std::shared_ptr<Component>& component);
     void UpdateActiveInHierarchy(bool parentActive);
@@ -216,18 +216,18 @@ private:
     int mScene = 0;
     std::shared_ptr<Transform> mTransform;
     std::vector<std::shared_ptr<Component>> mComponents;  // the Transform first
-    std::weak_ptr<GameObject> mParent;
-    std::vector<std::shared_ptr<GameObject>> mChildren;
+    std::weak_ptr<SceneObject> mParent;
+    std::vector<std::shared_ptr<SceneObject>> mChildren;
 };
 
 template <class T>
 Ref<T> Component::GetComponent() const {
-    auto go = mGameObject.lock();
+    auto go = mSceneObject.lock();
     return go ? go->GetComponent<T>() : Ref<T>();
 }
 template <class T>
 Ref<T> Component::GetComponentInParent() const {
-    auto go = mGameObject.lock();
+    auto go = mSceneObject.lock();
     return go ? go->GetComponentInParent<T>() : Ref<T>();
 }
 
@@ -239,9 +239,9 @@ void Destroy(const Ref<Object>& object);
 void DestroyImmediate(const Ref<Object>& object);
 // Marks a root object (and so its children) to survive single-mode scene loads. On a child
 // object it writes a warning and does nothing, as the engine always has.
-void DontDestroyOnLoad(const Ref<GameObject>& object);
-inline void DontDestroyOnLoad(const Ref<Component>& c) {
-    if (c) DontDestroyOnLoad(c->gameObject());
+void KeepAcrossSceneLoads(const Ref<SceneObject>& object);
+inline void KeepAcrossSceneLoads(const Ref<Component>& c) {
+    if (c) KeepAcrossSceneLoads(c->sceneObject());
 }
 
 }  // namespace engine
