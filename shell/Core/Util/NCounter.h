@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "Core/Util/AtomicSharedPtr.h"
 #include "Core/Util/Utils.h"
 
 class Utils::NCounter {
@@ -35,6 +36,6 @@ private:
     using List = std::vector<Entry>;
 
     int32_t _count;
-    std::atomic<std::shared_ptr<const List>> OnCountTriggered{std::make_shared<const List>()};
+    AtomicSharedPtr<const List> OnCountTriggered{std::make_shared<const List>()};
     std::atomic<int64_t> mNextToken{1};
 };
