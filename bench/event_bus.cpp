@@ -32,6 +32,16 @@ constexpr int kMessages = 1'000'000;
 
 using EngineScope = BenchEngine;
 
+// Times `round` (kMessages messages each) and reports the allocations per message it made.
+template <class Round>
+void MeasureRounds(benchmark::State& state, Round& round) {
+    const long before = gAllocations.load();
+    for (auto _ : state) round();
+    state.counters["allocs/msg"] =
+        static_cast<double>(gAllocations.load() - before) / (static_cast<double>(state.iterations()) * kMessages);
+    state.SetItemsProcessed(state.iterations() * kMessages);
+}
+
 engine::Args MakeArgs(bool withArg, int value) { return withArg ? engine::Args{value} : engine::Args{}; }
 
 // Runs `send(thread, count)` on `threads` threads, kMessages in all, and waits for them.
@@ -60,12 +70,7 @@ void BM_NotifyMgr(benchmark::State& state) {
         engine::Engine::Step(step);
     };
     round();  // grows the queue and batch lists once; later rounds reuse them
-    const long before = gAllocations.load();
-    for (auto _ : state) round();
-    const double perMessage =
-        static_cast<double>(gAllocations.load() - before) / (static_cast<double>(state.iterations()) * kMessages);
-    state.counters["allocs/msg"] = perMessage;
-    state.SetItemsProcessed(state.iterations() * kMessages);
+    MeasureRounds(state, round);
     benchmark::DoNotOptimize(delivered);
 }
 
@@ -102,12 +107,7 @@ void BM_MutexVectorBaseline(benchmark::State& state) {
     };
     round();
     round();  // both lists have grown
-    const long before = gAllocations.load();
-    for (auto _ : state) round();
-    const double perMessage =
-        static_cast<double>(gAllocations.load() - before) / (static_cast<double>(state.iterations()) * kMessages);
-    state.counters["allocs/msg"] = perMessage;
-    state.SetItemsProcessed(state.iterations() * kMessages);
+    MeasureRounds(state, round);
     benchmark::DoNotOptimize(delivered);
 }
 
