@@ -12,6 +12,8 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <thread>
+#include <chrono>
 
 namespace fs = std::filesystem;
 
@@ -149,8 +151,25 @@ bool CdnServer::Bind(int& port, std::string& error) {
     return false;
 }
 
-bool CdnServer::Listen() { return mServer->listen_after_bind(); }
+bool CdnServer::Listen() {
+    mListening = true;
+    if (mStopRequested) {
+        mListenDone = true;
+        return true;
+    }
+    const bool ok = mServer->listen_after_bind();
+    mListenDone = true;
+    return ok;
+}
 
-void CdnServer::Stop() { mServer->stop(); }
+void CdnServer::Stop() {
+    mStopRequested = true;
+    // The library ignores a stop that comes before its accept loop runs: repeat until Listen
+    // has returned.
+    while (mListening && !mListenDone) {
+        mServer->stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 }  // namespace localcdn

@@ -15,6 +15,7 @@
 // the worker threads, one line at a time.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,12 +51,15 @@ public:
     bool Bind(int& port, std::string& error);
     // Serves until Stop. Call after a successful Bind.
     bool Listen();
+    // Makes Listen return, also when it is called just before Listen's loop has started (or
+    // before Listen itself): a stop is never lost.
     void Stop();
 
 private:
     std::filesystem::path mRoot, mReplyFile;
     LogLine mLog;
     std::unique_ptr<httplib::Server> mServer;
+    std::atomic<bool> mStopRequested{false}, mListening{false}, mListenDone{false};
 };
 
 }  // namespace localcdn
