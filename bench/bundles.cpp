@@ -18,10 +18,10 @@
 
 #include "Core/Bundle/AssetMgr.h"
 #include "Core/Config/AssetBundleConfig.h"
-#include "engine/AssetBundle.h"
-#include "engine/AssetBundleBuilder.h"
-#include "engine/Console.h"
-#include "engine/Engine.h"
+#include "engine/bundles/AssetBundle.h"
+#include "engine/bundles/AssetBundleBuilder.h"
+#include "engine/core/Console.h"
+#include "engine/core/Engine.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 
 #include "Core/Notify/NotifyMgr.h"
 #include "Core/Singleton/Global.h"
-#include "engine/Console.h"
-#include "engine/Engine.h"
-#include "engine/Time.h"
+#include "engine/core/Console.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
-#include "engine/Coroutine.h"
-#include "engine/Engine.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Coroutine.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/Engine.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Engine.h"
+#include "engine/net/WebRequest.h"
 
 namespace {
 

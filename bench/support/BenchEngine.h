@@ -10,8 +10,8 @@
 #include "Core/Component/ObjectMgr.h"
 #include "Core/Notify/NotifyMgr.h"
 #include "Core/Singleton/Global.h"
-#include "engine/Console.h"
-#include "engine/Engine.h"
+#include "engine/core/Console.h"
+#include "engine/core/Engine.h"
 
 class BenchEngine {
 public:

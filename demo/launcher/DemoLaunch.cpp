@@ -32,14 +32,14 @@
 #include "Logic/DynamicConfig.h"
 #include "Plugins/ZUrerodevu/XPlatformUtility.h"
 #include "Plugins/ZUrerodevu/XWebRequest.h"
-#include "engine/BinaryIO.h"
-#include "engine/Console.h"
-#include "engine/HttpClient.h"
-#include "engine/MemoryStream.h"
-#include "engine/SettingsStore.h"
-#include "engine/Screen.h"
-#include "engine/StringBuilder.h"
-#include "engine/WebRequest.h"
+#include "engine/io/BinaryIO.h"
+#include "engine/core/Console.h"
+#include "engine/net/HttpClient.h"
+#include "engine/io/MemoryStream.h"
+#include "engine/core/SettingsStore.h"
+#include "engine/core/Screen.h"
+#include "engine/core/StringBuilder.h"
+#include "engine/net/WebRequest.h"
 
 namespace fs = std::filesystem;
 

@@ -25,7 +25,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/SceneObject.h"
+#include "engine/core/SceneObject.h"
 
 class DemoLaunch : public engine::GameComponent {
 public:

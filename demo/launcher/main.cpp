@@ -11,10 +11,10 @@
 
 #include "Core/Component/ObjectMgr.h"
 #include "DemoLaunch.h"
-#include "engine/Console.h"
-#include "engine/Engine.h"
-#include "engine/SceneObject.h"
-#include "engine/SceneManager.h"
+#include "engine/core/Console.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/SceneManager.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 // memory shortfall as std::bad_alloc.
 #pragma once
 
-#include "engine/Exceptions.h"
-#include "engine/MemoryStream.h"
+#include "engine/core/Exceptions.h"
+#include "engine/io/MemoryStream.h"
 
 namespace GameMain::Utils {
 

@@ -13,7 +13,7 @@
 #include "Core/Config/DeploymentSettings.h"
 #include "Core/HotUpdate/AppHeader.h"
 #include "Core/HotUpdate/AssetMd5Mgr.h"
-#include "engine/Console.h"
+#include "engine/core/Console.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 #include "tools/localcdn/LocalCdnProcess.h"

@@ -3,8 +3,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Args.h"
-#include "engine/Console.h"
+#include "engine/core/Args.h"
+#include "engine/core/Console.h"
 
 using namespace engine;
 

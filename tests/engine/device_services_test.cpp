@@ -3,13 +3,13 @@
 #include <climits>
 #include <set>
 
-#include "engine/Clipboard.h"
-#include "engine/Console.h"
-#include "engine/SceneObject.h"
-#include "engine/Random.h"
-#include "engine/Resources.h"
-#include "engine/Screen.h"
-#include "engine/TrailRenderer.h"
+#include "engine/core/Clipboard.h"
+#include "engine/core/Console.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Screen.h"
+#include "engine/core/TrailRenderer.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

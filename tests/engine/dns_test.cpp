@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Dns.h"
+#include "engine/net/Dns.h"
 
 using namespace engine;
 

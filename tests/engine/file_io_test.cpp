@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/BinaryIO.h"
-#include "engine/Encoding.h"
-#include "engine/Exceptions.h"
-#include "engine/FileStream.h"
-#include "engine/TextIO.h"
+#include "engine/io/BinaryIO.h"
+#include "engine/io/Encoding.h"
+#include "engine/core/Exceptions.h"
+#include "engine/io/FileStream.h"
+#include "engine/io/TextIO.h"
 #include "support/TempDir.h"
 
 using namespace engine;

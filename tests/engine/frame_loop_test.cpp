@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/SceneObject.h"
-#include "engine/MainThread.h"
-#include "engine/Time.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Time.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

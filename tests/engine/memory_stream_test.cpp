@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "engine/BinaryIO.h"
-#include "engine/Exceptions.h"
-#include "engine/MemoryStream.h"
+#include "engine/io/BinaryIO.h"
+#include "engine/core/Exceptions.h"
+#include "engine/io/MemoryStream.h"
 
 using engine::MemoryStream;
 using engine::SeekOrigin;

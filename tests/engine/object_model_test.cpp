@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Console.h"
-#include "engine/SceneObject.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
+#include "engine/core/Console.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "engine/Console.h"
-#include "engine/SettingsStore.h"
+#include "engine/core/Console.h"
+#include "engine/core/SettingsStore.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

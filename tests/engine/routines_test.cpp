@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/AsyncOperation.h"
-#include "engine/Console.h"
-#include "engine/Coroutine.h"
-#include "engine/SceneObject.h"
-#include "engine/Time.h"
+#include "engine/core/AsyncOperation.h"
+#include "engine/core/Console.h"
+#include "engine/core/Coroutine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

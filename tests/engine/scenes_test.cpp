@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/Console.h"
-#include "engine/SceneObject.h"
-#include "engine/SceneManager.h"
+#include "engine/core/Console.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/SceneManager.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

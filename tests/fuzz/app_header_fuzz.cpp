@@ -8,7 +8,7 @@
 #include "Core/Config/DeploymentSettings.h"
 #include "Core/HotUpdate/AppHeader.h"
 #include "Core/Util/AESUtils.h"
-#include "engine/Console.h"
+#include "engine/core/Console.h"
 
 namespace {
 

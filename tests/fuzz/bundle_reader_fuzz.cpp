@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/AssetBundle.h"
-#include "engine/AssetBundleManifest.h"
-#include "engine/Console.h"
+#include "engine/bundles/AssetBundle.h"
+#include "engine/bundles/AssetBundleManifest.h"
+#include "engine/core/Console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {

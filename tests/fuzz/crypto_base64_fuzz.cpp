@@ -11,7 +11,7 @@
 #include "Core/Config/DeploymentSettings.h"
 #include "Core/Util/AESUtils.h"
 #include "Core/Util/Base64.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Exceptions.h"
-#include "engine/HttpCertificates.h"
-#include "engine/HttpClient.h"
-#include "engine/HttpUrl.h"
+#include "engine/core/Exceptions.h"
+#include "engine/net/HttpCertificates.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/HttpUrl.h"
 
 namespace {
 

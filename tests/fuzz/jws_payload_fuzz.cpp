@@ -6,7 +6,7 @@
 
 #include "Core/Util/JWSUtil.h"
 #include "Core/Util/Utf8Lossy.h"
-#include "engine/Console.h"
+#include "engine/core/Console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {

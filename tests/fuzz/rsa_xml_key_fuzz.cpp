@@ -6,7 +6,7 @@
 
 #include "Core/Util/RsaKey.h"
 #include "Core/Util/RsaKeyFormats.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view xml(reinterpret_cast<const char*>(data), size);

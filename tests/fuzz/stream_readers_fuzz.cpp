@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/BinaryIO.h"
-#include "engine/Encoding.h"
-#include "engine/Exceptions.h"
-#include "engine/TextIO.h"
+#include "engine/io/BinaryIO.h"
+#include "engine/io/Encoding.h"
+#include "engine/core/Exceptions.h"
+#include "engine/io/TextIO.h"
 
 namespace {
 

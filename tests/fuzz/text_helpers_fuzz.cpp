@@ -9,8 +9,8 @@
 
 #include "Core/Util/StringUtils.h"
 #include "Core/Util/Utils.h"
-#include "engine/Encoding.h"
-#include "engine/Exceptions.h"
+#include "engine/io/Encoding.h"
+#include "engine/core/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

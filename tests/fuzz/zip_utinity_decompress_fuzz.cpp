@@ -5,8 +5,8 @@
 #include <span>
 
 #include "Compression/ZipUtinity.h"
-#include "engine/Exceptions.h"
-#include "engine/MemoryStream.h"
+#include "engine/core/Exceptions.h"
+#include "engine/io/MemoryStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::MemoryStream in(std::span<const uint8_t>(data, size), false);

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "engine/Application.h"
-#include "engine/Engine.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
 #include "support/TempDir.h"
 
 namespace testsupport {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/Engine.h"
+#include "engine/core/Engine.h"
 
 namespace testsupport {
 

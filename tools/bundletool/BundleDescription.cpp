@@ -9,7 +9,7 @@
 #include "Core/Config/DeploymentSettings.h"
 #include "Core/Util/AESUtils.h"
 #include "Core/Util/Base64.h"
-#include "engine/AssetBundleBuilder.h"
+#include "engine/bundles/AssetBundleBuilder.h"
 
 namespace bundletool {
 

@@ -14,11 +14,11 @@
 
 #include "BundleDescription.h"
 #include "Core/Util/Base64.h"
-#include "engine/AssetBundle.h"
-#include "engine/AssetBundleManifest.h"
-#include "engine/Assets.h"
-#include "engine/MediaAssets.h"
-#include "engine/ObjectTemplate.h"
+#include "engine/bundles/AssetBundle.h"
+#include "engine/bundles/AssetBundleManifest.h"
+#include "engine/bundles/Assets.h"
+#include "engine/bundles/MediaAssets.h"
+#include "engine/bundles/ObjectTemplate.h"
 
 namespace {
 

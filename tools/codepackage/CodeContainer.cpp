@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "Compression/ZipUtinity.h"
-#include "engine/MemoryStream.h"
+#include "engine/io/MemoryStream.h"
 
 namespace codepackage {
 

@@ -41,7 +41,7 @@
 #include "Core/Util/RSAUtils.h"
 #include "Core/Util/Utils.h"
 #include "StageTable.h"
-#include "engine/Console.h"
+#include "engine/core/Console.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 // The platform-independent half of the Android bridge: handles, signatures and the device's
 // error texts. The Java side (FindClass) comes from the platform variant.
-#include "engine/AndroidBridge.h"
+#include "engine/android/AndroidBridge.h"
 
 #include <algorithm>
 

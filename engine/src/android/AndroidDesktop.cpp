@@ -1,6 +1,6 @@
 // The desktop variant of the Android bridge's Java side: classes come from the registry that
-// tests and the launcher fill (engine/AndroidDesktop.h).
-#include "engine/AndroidDesktop.h"
+// tests and the launcher fill (engine/android/AndroidDesktop.h).
+#include "engine/android/AndroidDesktop.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/AssetBundle.h"
+#include "engine/bundles/AssetBundle.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,13 +12,13 @@
 
 #include "BundleFormat.h"
 #include "BundleScenes.h"
-#include "engine/Assets.h"
-#include "engine/AssetBundleManifest.h"
-#include "engine/Console.h"
-#include "engine/SceneObject.h"
-#include "engine/MainThread.h"
-#include "engine/MediaAssets.h"
-#include "engine/ObjectTemplate.h"
+#include "engine/bundles/Assets.h"
+#include "engine/bundles/AssetBundleManifest.h"
+#include "engine/core/Console.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/MainThread.h"
+#include "engine/bundles/MediaAssets.h"
+#include "engine/bundles/ObjectTemplate.h"
 
 namespace engine {
 

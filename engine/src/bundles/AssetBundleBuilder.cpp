@@ -1,4 +1,4 @@
-#include "engine/AssetBundleBuilder.h"
+#include "engine/bundles/AssetBundleBuilder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "BundleFormat.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/AssetBundleManifest.h"
+#include "engine/bundles/AssetBundleManifest.h"
 
 namespace engine {
 

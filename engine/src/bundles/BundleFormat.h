@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/AssetBundleManifest.h"
-#include "engine/ObjectTemplate.h"
+#include "engine/bundles/AssetBundleManifest.h"
+#include "engine/bundles/ObjectTemplate.h"
 
 namespace engine::bundles {
 

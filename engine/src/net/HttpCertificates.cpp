@@ -1,4 +1,4 @@
-#include "engine/HttpCertificates.h"
+#include "engine/net/HttpCertificates.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -8,7 +8,7 @@
 
 #include <mutex>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "net/TrustStore.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/HttpClient.h"
+#include "engine/net/HttpClient.h"
 
 #include <curl/curl.h>
 
@@ -6,9 +6,9 @@
 #include <mutex>
 #include <strings.h>
 
-#include "engine/Exceptions.h"
-#include "engine/HttpUrl.h"
-#include "engine/MainThread.h"
+#include "engine/core/Exceptions.h"
+#include "engine/net/HttpUrl.h"
+#include "engine/core/MainThread.h"
 #include "net/HeaderRules.h"
 #include "net/Network.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/HttpClient.h"
+#include "engine/net/HttpClient.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/HttpUrl.h"
+#include "engine/net/HttpUrl.h"
 
 #include <cctype>
 

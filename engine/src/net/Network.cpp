@@ -23,7 +23,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "engine/Console.h"
+#include "engine/core/Console.h"
 #include "net/TrustStore.h"
 
 namespace engine::net {

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/HttpClient.h"
+#include "engine/net/HttpClient.h"
 
 namespace engine::net {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/HttpCertificates.h"
+#include "engine/net/HttpCertificates.h"
 
 namespace engine::net {
 

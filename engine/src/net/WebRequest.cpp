@@ -1,4 +1,4 @@
-#include "engine/WebRequest.h"
+#include "engine/net/WebRequest.h"
 
 #include <curl/curl.h>
 
@@ -6,11 +6,11 @@
 #include <cctype>
 #include <strings.h>
 
-#include "engine/Encoding.h"
-#include "engine/Exceptions.h"
-#include "engine/HttpClient.h"
-#include "engine/HttpUrl.h"
-#include "engine/MainThread.h"
+#include "engine/io/Encoding.h"
+#include "engine/core/Exceptions.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/HttpUrl.h"
+#include "engine/core/MainThread.h"
 #include "net/HeaderRules.h"
 #include "net/Network.h"
 

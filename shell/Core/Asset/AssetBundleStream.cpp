@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Core/Config/DeploymentSettings.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 uint8_t AssetBundleStream::KEY() {
     const std::string text = DeploymentSettings::Require(kKeySetting);

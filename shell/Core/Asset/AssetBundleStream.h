@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-#include "engine/FileStream.h"
+#include "engine/io/FileStream.h"
 
 class AssetBundleStream : public engine::FileStream {
 public:

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Core/Singleton/ObjectBase.h"
-#include "engine/AssetBundle.h"
+#include "engine/bundles/AssetBundle.h"
 
 class AssetBundleExt : public ObjectBase {
 public:

@@ -1,6 +1,6 @@
 #include "Core/Bundle/AssetMgr.h"
 
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 
 #include <algorithm>
 

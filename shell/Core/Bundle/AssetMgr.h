@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "Core/Bundle/AssetBundleExt.h"
-#include "engine/AssetBundle.h"
-#include "engine/AsyncOperation.h"
-#include "engine/AssetBundleManifest.h"
+#include "engine/bundles/AssetBundle.h"
+#include "engine/core/AsyncOperation.h"
+#include "engine/bundles/AssetBundleManifest.h"
 
 class AssetMgr {
 public:

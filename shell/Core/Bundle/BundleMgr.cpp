@@ -5,7 +5,7 @@
 
 #include "Core/Component/ObjectMgr.h"
 #include "Core/Config/AssetBundleConfig.h"
-#include "engine/SceneManager.h"
+#include "engine/core/SceneManager.h"
 
 namespace {
 

@@ -27,10 +27,10 @@
 
 #include "Core/Bundle/AssetBundleExt.h"
 #include "Core/Bundle/AssetMgr.h"
-#include "engine/Assets.h"
-#include "engine/Coroutine.h"
-#include "engine/Exceptions.h"
-#include "engine/MediaAssets.h"
+#include "engine/bundles/Assets.h"
+#include "engine/core/Coroutine.h"
+#include "engine/core/Exceptions.h"
+#include "engine/bundles/MediaAssets.h"
 
 class BundleMgr {
 public:

@@ -3,10 +3,10 @@
 #include "Core/Const/GameEvent.h"
 #include "Core/Notify/NotifyMgr.h"
 #include "Core/Util/Log.h"
-#include "engine/Application.h"
-#include "engine/Console.h"
-#include "engine/Exceptions.h"
-#include "engine/Time.h"
+#include "engine/core/Application.h"
+#include "engine/core/Console.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Time.h"
 
 void ObjectMgr::onAwake() {
     Log::d("ObjectMgr onAwake");

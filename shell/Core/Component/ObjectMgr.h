@@ -22,8 +22,8 @@
 #include "Core/Component/PumpedRequest.h"
 #include "Core/Component/ScriptBehaviour.h"
 #include "Core/Component/TimerEvent.h"
-#include "engine/SceneObject.h"
-#include "engine/Material.h"
+#include "engine/core/SceneObject.h"
+#include "engine/bundles/Material.h"
 
 class ObjectMgr : public ScriptBehaviour {
 public:

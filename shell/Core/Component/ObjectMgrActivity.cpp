@@ -7,8 +7,8 @@
 #include "Core/Config/AppConfig.h"
 #include "Plugins/ZUrerodevu/XPlatformUtility.h"
 #include "Plugins/ZUrerodevu/XWebRequest.h"
-#include "engine/Console.h"
-#include "engine/SettingsStore.h"
+#include "engine/core/Console.h"
+#include "engine/core/SettingsStore.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // never take the engine callbacks themselves. Main thread only.
 #pragma once
 
-#include "engine/SceneObject.h"
+#include "engine/core/SceneObject.h"
 
 class ScriptBehaviour : public engine::GameComponent {
 protected:

@@ -1,7 +1,7 @@
 #include "Core/Config/AssetBundleConfig.h"
 
 #include "Core/Config/ResConfig.h"
-#include "engine/Application.h"
+#include "engine/core/Application.h"
 
 namespace {
 

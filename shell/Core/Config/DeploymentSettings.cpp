@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/Application.h"
-#include "engine/Console.h"
-#include "engine/Engine.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Application.h"
+#include "engine/core/Console.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Exceptions.h"
 
 namespace {
 

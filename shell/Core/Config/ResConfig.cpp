@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "engine/Application.h"
+#include "engine/core/Application.h"
 
 struct ResConfig::State {
     std::string resourcesPath = Combine(engine::Application::dataPath(), "Generated");

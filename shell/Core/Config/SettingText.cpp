@@ -1,7 +1,7 @@
 #include "Core/Config/SettingText.h"
 
 #include "Core/Config/DeploymentSettings.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 SettingText SettingText::FromSetting(const std::string& key, std::string_view prefix, std::string_view suffix) {
     auto value = DeploymentSettings::Get(key);

@@ -4,7 +4,7 @@
 
 #include "Core/File/PathUtil.h"
 #include "Core/Util/ListUtil.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 void FilePathMgr::onCreate() {
     mRootUniquePaths.clear();

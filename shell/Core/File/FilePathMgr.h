@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Core/Singleton/SingletonBase.h"
-#include "engine/StringBuilder.h"
+#include "engine/core/StringBuilder.h"
 
 class FilePathMgr : public SingletonBase<FilePathMgr> {
 public:

@@ -4,7 +4,7 @@
 
 #include "Core/File/FilePathMgr.h"
 #include "Core/File/PathUtil.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 using engine::Encoding;
 using engine::FileAccess;

@@ -6,7 +6,7 @@
 // read; writers append (open or create, write at the end) with write access and no sharing.
 // Text is UTF-8: a text writer with Encoding::UTF8() that starts on an empty file first writes
 // the byte-order mark EF BB BF, appending to a non-empty file writes none; text readers skip a
-// leading mark. How the sharing flags map onto this platform's files: engine/FileStream.h.
+// leading mark. How the sharing flags map onto this platform's files: engine/io/FileStream.h.
 //
 // Static and stateless; the resolution step belongs to the main thread (FilePathMgr). Errors of
 // the platform's open (missing file, no access, sharing) go to the caller.
@@ -17,10 +17,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/BinaryIO.h"
-#include "engine/Encoding.h"
-#include "engine/FileStream.h"
-#include "engine/TextIO.h"
+#include "engine/io/BinaryIO.h"
+#include "engine/io/Encoding.h"
+#include "engine/io/FileStream.h"
+#include "engine/io/TextIO.h"
 
 class FileUtil {
 public:

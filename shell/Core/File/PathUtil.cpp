@@ -6,7 +6,7 @@
 
 #include "Core/File/FilePathMgr.h"
 #include "Core/Util/Log.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace fs = std::filesystem;
 

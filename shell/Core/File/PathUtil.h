@@ -1,7 +1,7 @@
 // Path-text and folder helpers: separator unification, trailing separator, folder and file
 // creation and deletion, and a recursive folder copy. Static and stateless: any thread, as far
 // as the file system allows. Paths use '/' (a '\' is unified to '/' only where a helper says
-// so). Errors of the platform are the class library's kinds (engine/Exceptions.h); which
+// so). Errors of the platform are the class library's kinds (engine/core/Exceptions.h); which
 // helpers swallow them is said per helper.
 #pragma once
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/FileStream.h"
-#include "engine/StringBuilder.h"
+#include "engine/io/FileStream.h"
+#include "engine/core/StringBuilder.h"
 
 class PathUtil {
 public:

@@ -12,8 +12,8 @@
 #include "Core/Util/Log.h"
 #include "Core/Util/StringUtils.h"
 #include "Core/Util/Utils.h"
-#include "engine/Encoding.h"
-#include "engine/Exceptions.h"
+#include "engine/io/Encoding.h"
+#include "engine/core/Exceptions.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "Core/Singleton/ObjectBase.h"
-#include "engine/TextIO.h"
+#include "engine/io/TextIO.h"
 
 class AppHeader : public ObjectBase {
 public:

@@ -14,8 +14,8 @@
 #include "Core/File/FileUtil.h"
 #include "Core/HotUpdate/HotUpdateParse.h"
 #include "Core/Util/StringUtils.h"
-#include "engine/Encoding.h"
-#include "engine/Exceptions.h"
+#include "engine/io/Encoding.h"
+#include "engine/core/Exceptions.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/Encoding.h"
+#include "engine/io/Encoding.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "Core/HotUpdate/VerifyCertificate.h"
 
-#include "engine/HttpCertificates.h"
+#include "engine/net/HttpCertificates.h"
 
 bool VerifyCertificate::ValidateCertificate(const std::vector<uint8_t>& certificateData) {
     auto certificate = engine::X509Certificate::FromDer(certificateData);

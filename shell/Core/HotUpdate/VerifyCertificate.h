@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/WebRequest.h"
+#include "engine/net/WebRequest.h"
 
 class VerifyCertificate : public engine::CertificateHandler {
 public:

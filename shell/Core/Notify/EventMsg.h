@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Core/Const/GameEvent.h"
-#include "engine/Args.h"
+#include "engine/core/Args.h"
 
 class EventMsg {
 public:

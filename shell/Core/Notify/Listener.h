@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "Core/Notify/Receiver.h"
-#include "engine/Args.h"
+#include "engine/core/Args.h"
 
 using NotifyCallback = std::function<void(const engine::Args&)>;
 

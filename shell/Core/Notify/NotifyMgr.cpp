@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Core/Util/Log.h"
-#include "engine/Console.h"
+#include "engine/core/Console.h"
 
 namespace {
 constexpr size_t kInitialQueueRoom = 64;

@@ -28,7 +28,7 @@
 #include "Core/Notify/Listener.h"
 #include "Core/Notify/Receiver.h"
 #include "Core/Singleton/SingletonScriptBehaviour.h"
-#include "engine/Args.h"
+#include "engine/core/Args.h"
 
 class NotifyMgr : public SingletonScriptBehaviour<NotifyMgr> {
 public:

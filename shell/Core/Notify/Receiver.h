@@ -18,7 +18,7 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 class Receiver {
 public:

@@ -2,7 +2,7 @@
 // Main thread only.
 #pragma once
 
-#include "engine/SceneObject.h"
+#include "engine/core/SceneObject.h"
 
 class Global {
 public:

@@ -10,9 +10,9 @@
 #include <typeinfo>
 
 #include "Core/Singleton/Global.h"
-#include "engine/Exceptions.h"
-#include "engine/SceneObject.h"
-#include "engine/TypeName.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeName.h"
 
 class SingletonManager {
 public:

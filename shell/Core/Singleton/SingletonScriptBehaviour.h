@@ -8,8 +8,8 @@
 #include "Core/Component/ScriptBehaviour.h"
 #include "Core/Singleton/Global.h"
 #include "Core/Util/Log.h"
-#include "engine/Exceptions.h"
-#include "engine/TypeName.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/TypeName.h"
 
 template <class T>
 class SingletonScriptBehaviour : public ScriptBehaviour {

@@ -2,7 +2,7 @@
 // Main thread.
 #pragma once
 
-#include "engine/SceneObject.h"
+#include "engine/core/SceneObject.h"
 
 class UIUtil {
 public:

@@ -21,7 +21,7 @@
 #include "Core/Util/FileRSAUtil.h"
 #include "Core/Util/SecureBytes.h"
 #include "Core/Util/Utf8Lossy.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace Util {
 

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 class AssetBundle;

@@ -1,7 +1,7 @@
 // The bundle load of the whole-file decrypt: kept apart from the cipher code so that the crypto
 // sources need no asset-bundle headers.
 #include "Core/Util/AESUtils.h"
-#include "engine/AssetBundle.h"
+#include "engine/bundles/AssetBundle.h"
 
 namespace Util {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace Util {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "Core/Util/Base64.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 std::string HmacSHA256Util::GenerateSignature(std::string_view signAlgorithm, std::string_view signTimestamp,
                                               std::string_view signAppId, std::string_view requestData,

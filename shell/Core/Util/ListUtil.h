@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 class ListUtil {
 public:

@@ -1,6 +1,6 @@
 #include "Core/Util/Log.h"
 
-#include "engine/Console.h"
+#include "engine/core/Console.h"
 
 namespace {
 thread_local std::string strBuff;

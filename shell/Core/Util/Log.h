@@ -9,7 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/Args.h"
+#include "engine/core/Args.h"
 
 class Log {
 public:

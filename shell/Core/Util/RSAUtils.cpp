@@ -8,7 +8,7 @@
 #include "Core/Util/RsaKey.h"
 #include "Core/Util/RsaKeyFormats.h"
 #include "Core/Util/Utf8Lossy.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace Util {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace Util {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "Core/Util/Base64.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace Util {
 

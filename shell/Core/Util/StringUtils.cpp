@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "engine/Encoding.h"
-#include "engine/Exceptions.h"
+#include "engine/io/Encoding.h"
+#include "engine/core/Exceptions.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Text helpers: version codes, an ordered placeholder format and the removal of a byte-order
 // mark that was decoded as three Latin-1 characters. Static, stateless, any thread. Errors are
-// the class library's kinds (engine/Exceptions.h) and go to the caller.
+// the class library's kinds (engine/core/Exceptions.h) and go to the caller.
 #pragma once
 
 #include <array>
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Args.h"
-#include "engine/StringBuilder.h"
+#include "engine/core/Args.h"
+#include "engine/core/StringBuilder.h"
 
 class StringUtils {
 public:

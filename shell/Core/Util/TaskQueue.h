@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Core/Singleton/ObjectBase.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 template <class T>
 class TaskQueue : public ObjectBase {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "engine/SceneObject.h"
-#include "engine/TrailRenderer.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TrailRenderer.h"
 
 class TrailController : public engine::GameComponent {
 public:

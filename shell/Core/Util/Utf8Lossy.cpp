@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/Encoding.h"
+#include "engine/io/Encoding.h"
 
 namespace Util {
 

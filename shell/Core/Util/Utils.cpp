@@ -6,12 +6,12 @@
 
 #include "Core/Component/ObjectMgr.h"
 #include "Core/Util/StringUtils.h"
-#include "engine/Clipboard.h"
-#include "engine/Console.h"
-#include "engine/Encoding.h"
-#include "engine/Exceptions.h"
-#include "engine/Random.h"
-#include "engine/Screen.h"
+#include "engine/core/Clipboard.h"
+#include "engine/core/Console.h"
+#include "engine/io/Encoding.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Random.h"
+#include "engine/core/Screen.h"
 
 Utils::Resolution Utils::originResolution;
 

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Application.h"
-#include "engine/Coroutine.h"
-#include "engine/SceneObject.h"
-#include "engine/Input.h"
-#include "engine/Math.h"
+#include "engine/core/Application.h"
+#include "engine/core/Coroutine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Math.h"
 
 class Utils {
 public:

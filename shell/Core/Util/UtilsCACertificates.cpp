@@ -5,10 +5,10 @@
 
 #include "Core/Util/Log.h"
 #include "Core/Util/Utils.h"
-#include "engine/Console.h"
-#include "engine/HttpCertificates.h"
-#include "engine/HttpClient.h"
-#include "engine/Resources.h"
+#include "engine/core/Console.h"
+#include "engine/net/HttpCertificates.h"
+#include "engine/net/HttpClient.h"
+#include "engine/core/Resources.h"
 
 namespace {
 

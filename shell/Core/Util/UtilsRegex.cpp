@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "Core/Util/Utils.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <functional>
 #include <string>
 
-#include "engine/Exceptions.h"
-#include "engine/Object.h"
-#include "engine/SceneManager.h"
-#include "engine/Type.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Object.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Type.h"
 
 namespace KQFramework {
 

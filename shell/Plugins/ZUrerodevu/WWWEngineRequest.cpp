@@ -2,9 +2,9 @@
 
 #include "Core/Component/ObjectMgr.h"
 #include "Core/HotUpdate/VerifyCertificate.h"
-#include "engine/Exceptions.h"
-#include "engine/HttpUrl.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Exceptions.h"
+#include "engine/net/HttpUrl.h"
+#include "engine/net/WebRequest.h"
 
 namespace ZUrerodevu {
 namespace {

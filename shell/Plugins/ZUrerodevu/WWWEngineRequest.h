@@ -17,7 +17,7 @@
 #include <string>
 
 #include "Plugins/ZUrerodevu/WWWRequest.h"
-#include "engine/Coroutine.h"
+#include "engine/core/Coroutine.h"
 
 namespace ZUrerodevu {
 

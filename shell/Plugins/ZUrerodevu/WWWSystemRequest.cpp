@@ -1,8 +1,8 @@
 #include "Plugins/ZUrerodevu/WWWSystemRequest.h"
 
 #include "Core/Component/ObjectMgr.h"
-#include "engine/Exceptions.h"
-#include "engine/HttpClient.h"
+#include "engine/core/Exceptions.h"
+#include "engine/net/HttpClient.h"
 
 namespace ZUrerodevu {
 namespace {

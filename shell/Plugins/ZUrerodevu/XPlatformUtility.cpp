@@ -3,11 +3,11 @@
 #include "Core/Config/AppConfig.h"
 #include "Core/Notify/NotifyMgr.h"
 #include "Core/Util/Log.h"
-#include "engine/AndroidBridge.h"
-#include "engine/Application.h"
-#include "engine/Console.h"
-#include "engine/Dns.h"
-#include "engine/SettingsStore.h"
+#include "engine/android/AndroidBridge.h"
+#include "engine/core/Application.h"
+#include "engine/core/Console.h"
+#include "engine/net/Dns.h"
+#include "engine/core/SettingsStore.h"
 
 namespace ZUrerodevu {
 

@@ -7,9 +7,9 @@
 #include "Core/Util/Log.h"
 #include "Plugins/ZUrerodevu/XPlatformUtility.h"
 #include "Plugins/ZUrerodevu/XWebRequest.h"
-#include "engine/Exceptions.h"
-#include "engine/HttpClient.h"
-#include "engine/SettingsStore.h"
+#include "engine/core/Exceptions.h"
+#include "engine/net/HttpClient.h"
+#include "engine/core/SettingsStore.h"
 
 namespace ZUrerodevu {
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "engine/AndroidBridge.h"
-#include "engine/AndroidDesktop.h"
+#include "engine/android/AndroidBridge.h"
+#include "engine/android/AndroidDesktop.h"
 
 using namespace engine;
 

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "engine/AssetBundle.h"
-#include "engine/AssetBundleBuilder.h"
-#include "engine/Assets.h"
-#include "engine/Console.h"
-#include "engine/Coroutine.h"
-#include "engine/Engine.h"
-#include "engine/SceneObject.h"
-#include "engine/MainThread.h"
-#include "engine/MediaAssets.h"
-#include "engine/Time.h"
+#include "engine/bundles/AssetBundle.h"
+#include "engine/bundles/AssetBundleBuilder.h"
+#include "engine/bundles/Assets.h"
+#include "engine/core/Console.h"
+#include "engine/core/Coroutine.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/MainThread.h"
+#include "engine/bundles/MediaAssets.h"
+#include "engine/core/Time.h"
 #include "support/EngineTest.h"
 
 namespace {

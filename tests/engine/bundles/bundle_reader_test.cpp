@@ -5,13 +5,13 @@
 #include <functional>
 #include <map>
 
-#include "engine/AssetBundle.h"
-#include "engine/AssetBundleBuilder.h"
-#include "engine/AssetBundleManifest.h"
-#include "engine/Assets.h"
-#include "engine/Console.h"
-#include "engine/MediaAssets.h"
-#include "engine/ObjectTemplate.h"
+#include "engine/bundles/AssetBundle.h"
+#include "engine/bundles/AssetBundleBuilder.h"
+#include "engine/bundles/AssetBundleManifest.h"
+#include "engine/bundles/Assets.h"
+#include "engine/core/Console.h"
+#include "engine/bundles/MediaAssets.h"
+#include "engine/bundles/ObjectTemplate.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/AssetBundle.h"
-#include "engine/AssetBundleBuilder.h"
-#include "engine/Console.h"
-#include "engine/SceneObject.h"
-#include "engine/SceneManager.h"
+#include "engine/bundles/AssetBundle.h"
+#include "engine/bundles/AssetBundleBuilder.h"
+#include "engine/core/Console.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/SceneManager.h"
 #include "support/EngineTest.h"
 
 namespace {

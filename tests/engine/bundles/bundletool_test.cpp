@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/AssetBundle.h"
-#include "engine/AssetBundleManifest.h"
-#include "engine/Assets.h"
-#include "engine/ObjectTemplate.h"
+#include "engine/bundles/AssetBundle.h"
+#include "engine/bundles/AssetBundleManifest.h"
+#include "engine/bundles/Assets.h"
+#include "engine/bundles/ObjectTemplate.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <optional>
 
-#include "engine/Exceptions.h"
-#include "engine/HttpCertificates.h"
-#include "engine/HttpClient.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Exceptions.h"
+#include "engine/net/HttpCertificates.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/WebRequest.h"
 #include "support/EngineTest.h"
 #include "support/FramePump.h"
 #include "support/LoopbackHttpServer.h"

@@ -5,10 +5,10 @@
 #include <optional>
 #include <thread>
 
-#include "engine/Exceptions.h"
-#include "engine/HttpCertificates.h"
-#include "engine/HttpClient.h"
-#include "engine/MainThread.h"
+#include "engine/core/Exceptions.h"
+#include "engine/net/HttpCertificates.h"
+#include "engine/net/HttpClient.h"
+#include "engine/core/MainThread.h"
 #include "support/EngineTest.h"
 #include "support/FramePump.h"
 #include "support/LoopbackHttpServer.h"

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <chrono>
 
-#include "engine/Exceptions.h"
-#include "engine/SceneObject.h"
-#include "engine/MainThread.h"
-#include "engine/Time.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Time.h"
+#include "engine/net/WebRequest.h"
 #include "support/EngineTest.h"
 #include "support/FramePump.h"
 #include "support/LoopbackHttpServer.h"

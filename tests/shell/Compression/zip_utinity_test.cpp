@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Compression/ZipUtinity.h"
-#include "engine/Exceptions.h"
-#include "engine/MemoryStream.h"
+#include "engine/core/Exceptions.h"
+#include "engine/io/MemoryStream.h"
 
 using GameMain::Utils::LzmaException;
 using GameMain::Utils::ZipUtinity;

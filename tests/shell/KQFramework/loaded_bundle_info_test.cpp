@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "KQFramework/AssetsLoader/InternalAssetBundle/LoadedBundleInfo.h"
-#include "engine/Console.h"
+#include "engine/core/Console.h"
 
 using KQFramework::LoadedBundleInfo;
 

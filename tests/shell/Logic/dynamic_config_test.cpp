@@ -3,7 +3,7 @@
 #include "Core/Config/AppConfig.h"
 #include "Core/Config/DeploymentSettings.h"
 #include "Logic/DynamicConfig.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "support/EngineTest.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Compression/ZipUtinity.h"
-#include "engine/MemoryStream.h"
+#include "engine/io/MemoryStream.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "Core/Config/DeploymentSettings.h"
 #include "Core/HotUpdate/AppHeader.h"
 #include "Core/HotUpdate/AssetMd5Mgr.h"
-#include "engine/Console.h"
+#include "engine/core/Console.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "Core/Bundle/AssetMgr.h"
 #include "Core/Component/ObjectMgr.h"
 #include "Core/Config/AssetBundleConfig.h"
-#include "engine/Assets.h"
-#include "engine/Coroutine.h"
+#include "engine/bundles/Assets.h"
+#include "engine/core/Coroutine.h"
 
 namespace KQFramework {
 

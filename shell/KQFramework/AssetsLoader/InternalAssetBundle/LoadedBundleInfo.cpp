@@ -1,6 +1,6 @@
 #include "KQFramework/AssetsLoader/InternalAssetBundle/LoadedBundleInfo.h"
 
-#include "engine/Console.h"
+#include "engine/core/Console.h"
 
 namespace KQFramework {
 

@@ -4,7 +4,7 @@
 
 #include "Core/Asset/AssetBundleStream.h"
 #include "Core/Config/DeploymentSettings.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "Core/Config/DeploymentSettings.h"
 #include "Core/Config/ResConfig.h"
 #include "Core/Util/AESUtils.h"
-#include "engine/AssetBundle.h"
-#include "engine/AssetBundleBuilder.h"
+#include "engine/bundles/AssetBundle.h"
+#include "engine/bundles/AssetBundleBuilder.h"
 #include "shell/Core/Util/CryptoTestKeys.h"
 #include "support/EngineTest.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Core/Bundle/AssetMgr.h"
-#include "engine/Assets.h"
-#include "engine/Console.h"
-#include "engine/MediaAssets.h"
+#include "engine/bundles/Assets.h"
+#include "engine/core/Console.h"
+#include "engine/bundles/MediaAssets.h"
 #include "shell/Core/Bundle/BundleFixture.h"
 
 namespace {

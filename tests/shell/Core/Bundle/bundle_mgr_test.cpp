@@ -2,12 +2,12 @@
 
 #include "Core/Bundle/BundleMgr.h"
 #include "Core/Component/ObjectMgr.h"
-#include "engine/Assets.h"
-#include "engine/Console.h"
-#include "engine/SceneObject.h"
-#include "engine/MediaAssets.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
+#include "engine/bundles/Assets.h"
+#include "engine/core/Console.h"
+#include "engine/core/SceneObject.h"
+#include "engine/bundles/MediaAssets.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "shell/Core/Bundle/BundleFixture.h"
 
 namespace {

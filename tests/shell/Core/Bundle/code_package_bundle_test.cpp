@@ -8,8 +8,8 @@
 
 #include "BundleFixture.h"
 #include "Compression/ZipUtinity.h"
-#include "engine/BinaryIO.h"
-#include "engine/MemoryStream.h"
+#include "engine/io/BinaryIO.h"
+#include "engine/io/MemoryStream.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/File/FileUtil.h"
-#include "engine/Console.h"
+#include "engine/core/Console.h"
 #include "shell/Core/Bundle/BundleFixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "Core/Component/ObjectMgr.h"
 #include "Core/Notify/NotifyMgr.h"
 #include "Core/Singleton/Global.h"
-#include "engine/Console.h"
-#include "engine/SceneManager.h"
-#include "engine/Time.h"
+#include "engine/core/Console.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "support/EngineTest.h"
 
 namespace {

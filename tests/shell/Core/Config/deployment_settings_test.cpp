@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Core/Config/DeploymentSettings.h"
-#include "engine/Application.h"
-#include "engine/Console.h"
-#include "engine/Engine.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Application.h"
+#include "engine/core/Console.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Exceptions.h"
 #include "support/EngineTest.h"
 
 namespace {

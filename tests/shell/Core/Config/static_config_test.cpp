@@ -5,7 +5,7 @@
 #include "Core/Config/DeploymentSettings.h"
 #include "Core/Config/ResConfig.h"
 #include "Core/Config/UIConfigs.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "support/EngineTest.h"
 
 namespace {

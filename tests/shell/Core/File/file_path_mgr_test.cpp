@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/File/FilePathMgr.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "support/TempDir.h"
 
 using testsupport::WriteFile;

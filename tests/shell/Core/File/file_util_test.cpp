@@ -5,7 +5,7 @@
 #include "Core/File/FilePathMgr.h"
 #include "Core/File/FileUtil.h"
 #include "Core/File/PathUtil.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "Core/File/PathUtil.h"
-#include "engine/Console.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Console.h"
+#include "engine/core/Exceptions.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;

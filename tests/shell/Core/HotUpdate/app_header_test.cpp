@@ -6,8 +6,8 @@
 #include "Core/Config/DeploymentSettings.h"
 #include "Core/HotUpdate/AppHeader.h"
 #include "Core/Util/AESUtils.h"
-#include "engine/Console.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Console.h"
+#include "engine/core/Exceptions.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Core/HotUpdate/AssetMd5Mgr.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "support/TempDir.h"
 
 namespace {

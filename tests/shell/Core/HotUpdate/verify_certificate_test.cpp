@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/HotUpdate/VerifyCertificate.h"
-#include "engine/HttpCertificates.h"
+#include "engine/net/HttpCertificates.h"
 #include "support/TestCertificates.h"
 
 namespace {

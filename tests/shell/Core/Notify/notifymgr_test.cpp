@@ -7,8 +7,8 @@
 
 #include "Core/Notify/NotifyMgr.h"
 #include "Core/Singleton/Global.h"
-#include "engine/Console.h"
-#include "engine/Time.h"
+#include "engine/core/Console.h"
+#include "engine/core/Time.h"
 #include "support/EngineTest.h"
 
 namespace {

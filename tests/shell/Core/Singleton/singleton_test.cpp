@@ -10,7 +10,7 @@
 #include "Core/Singleton/SingletonManager.h"
 #include "Core/Singleton/SingletonScriptBehaviour.h"
 #include "Core/Util/Log.h"
-#include "engine/Console.h"
+#include "engine/core/Console.h"
 #include "support/EngineTest.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "Core/Util/CryptoSettings.h"
 #include "Core/Util/Utf8Lossy.h"
 #include "CryptoTestKeys.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "support/TempDir.h"
 
 namespace Util {

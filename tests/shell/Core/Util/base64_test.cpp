@@ -5,7 +5,7 @@
 
 #include "Core/Util/Base64.h"
 #include "Core/Util/Utf8Lossy.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace {
 

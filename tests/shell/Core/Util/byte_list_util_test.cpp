@@ -7,7 +7,7 @@
 
 #include "Core/Util/ByteUtil.h"
 #include "Core/Util/ListUtil.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 TEST(ByteUtilTest, ReadersAndWriter) {
     const std::vector<uint8_t> two{1, 2};

@@ -10,7 +10,7 @@
 #include "Core/Util/RSAUtils.h"
 #include "Core/Util/RsaKeyFormats.h"
 #include "CryptoTestKeys.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 #include "support/TempDir.h"
 
 namespace {

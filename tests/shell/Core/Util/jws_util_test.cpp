@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Core/Util/JWSUtil.h"
-#include "engine/Console.h"
+#include "engine/core/Console.h"
 
 namespace {
 

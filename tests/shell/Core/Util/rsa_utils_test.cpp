@@ -9,7 +9,7 @@
 #include "Core/Util/RSAUtils.h"
 #include "Core/Util/RsaKeyFormats.h"
 #include "CryptoTestKeys.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "Core/Util/StringUtils.h"
 #include "Core/Util/Utils.h"
-#include "engine/Exceptions.h"
+#include "engine/core/Exceptions.h"
 
 using engine::Args;
 

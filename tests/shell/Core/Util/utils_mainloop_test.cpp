@@ -4,9 +4,9 @@
 #include "Core/Notify/NotifyMgr.h"
 #include "Core/Singleton/Global.h"
 #include "Core/Util/Utils.h"
-#include "engine/Console.h"
-#include "engine/Exceptions.h"
-#include "engine/SceneManager.h"
+#include "engine/core/Console.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/SceneManager.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

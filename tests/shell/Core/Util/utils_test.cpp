@@ -6,11 +6,11 @@
 #include "Core/Util/NCounter.h"
 #include "Core/Util/TrailController.h"
 #include "Core/Util/Utils.h"
-#include "engine/Console.h"
-#include "engine/Exceptions.h"
-#include "engine/Random.h"
-#include "engine/Screen.h"
-#include "engine/Time.h"
+#include "engine/core/Console.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Random.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/AndroidBridge.h"
-#include "engine/AndroidDesktop.h"
+#include "engine/android/AndroidBridge.h"
+#include "engine/android/AndroidDesktop.h"
 
 namespace testsupport {
 

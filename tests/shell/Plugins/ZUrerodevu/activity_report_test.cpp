@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "engine/SettingsStore.h"
+#include "engine/core/SettingsStore.h"
 #include "shell/Plugins/ZUrerodevu/ReportServiceFixture.h"
 
 namespace {

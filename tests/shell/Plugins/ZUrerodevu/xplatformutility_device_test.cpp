@@ -6,9 +6,9 @@
 #include "Core/Notify/NotifyMgr.h"
 #include "Core/Singleton/Global.h"
 #include "Plugins/ZUrerodevu/XPlatformUtility.h"
-#include "engine/Console.h"
-#include "engine/Dns.h"
-#include "engine/SettingsStore.h"
+#include "engine/core/Console.h"
+#include "engine/net/Dns.h"
+#include "engine/core/SettingsStore.h"
 #include "shell/Plugins/ZUrerodevu/FakeAndroidDevice.h"
 #include "support/EngineTest.h"
 

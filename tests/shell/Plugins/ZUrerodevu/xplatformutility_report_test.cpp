@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "Plugins/ZUrerodevu/XPlatformUtility.h"
-#include "engine/SettingsStore.h"
+#include "engine/core/SettingsStore.h"
 #include "shell/Plugins/ZUrerodevu/ReportServiceFixture.h"
 
 using ZUrerodevu::WWWHeaders;

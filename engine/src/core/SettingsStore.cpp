@@ -1,0 +1,155 @@
+#include "engine/core/SettingsStore.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <variant>
+
+#include "core/EngineState.h"
+#include "engine/core/Console.h"
+
+namespace engine {
+namespace {
+
+using Value = std::variant<int, float, std::string>;
+
+struct Store {
+    bool loaded = false;
+    std::map<std::string, Value> values;
+};
+
+Store& TheStore() {
+    static Store store;
+    return store;
+}
+
+// File layout: {"version":1,"entries":{"<key>":{"type":"int"|"float"|"string","value":...}}}
+void LoadFromDisk(Store& store) {
+    store.values.clear();
+    store.loaded = true;
+    const std::string path = SettingsStore::FilePath();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;  // a first run starts empty
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    try {
+        auto doc = nlohmann::json::parse(buffer.str(), nullptr, true);
+        std::map<std::string, Value> values;
+        for (const auto& [key, entry] : doc.at("entries").items()) {
+            const std::string type = entry.at("type").get<std::string>();
+            const auto& v = entry.at("value");
+            if (type == "int")
+                values[key] = v.get<int>();
+            else if (type == "float")
+                values[key] = v.get<float>();
+            else if (type == "string")
+                values[key] = v.get<std::string>();
+            else
+                throw std::runtime_error("unknown type");
+        }
+        store.values = std::move(values);
+    } catch (const std::exception&) {
+        Debug::LogWarning("SettingsStore: the settings file '" + path + "' is unreadable; starting with empty settings.");
+    }
+}
+
+Store& Loaded() {
+    Store& store = TheStore();
+    if (!store.loaded) LoadFromDisk(store);
+    return store;
+}
+
+}  // namespace
+
+std::string SettingsStore::FilePath() { return internal::RequireState().options.writablePath + "/prefs.json"; }
+
+void SettingsStore::Reload() {
+    TheStore().loaded = false;
+    TheStore().values.clear();
+}
+
+bool SettingsStore::HasKey(const std::string& key) { return Loaded().values.count(key) != 0; }
+
+int SettingsStore::GetInt(const std::string& key, int defaultValue) {
+    auto& v = Loaded().values;
+    auto it = v.find(key);
+    if (it == v.end()) return defaultValue;
+    if (auto* i = std::get_if<int>(&it->second)) return *i;
+    return defaultValue;
+}
+
+float SettingsStore::GetFloat(const std::string& key, float defaultValue) {
+    auto& v = Loaded().values;
+    auto it = v.find(key);
+    if (it == v.end()) return defaultValue;
+    if (auto* f = std::get_if<float>(&it->second)) return *f;
+    return defaultValue;
+}
+
+std::string SettingsStore::GetString(const std::string& key, const std::string& defaultValue) {
+    auto& v = Loaded().values;
+    auto it = v.find(key);
+    if (it == v.end()) return defaultValue;
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return defaultValue;
+}
+
+void SettingsStore::SetInt(const std::string& key, int value) { Loaded().values[key] = value; }
+void SettingsStore::SetFloat(const std::string& key, float value) { Loaded().values[key] = value; }
+void SettingsStore::SetString(const std::string& key, const std::string& value) { Loaded().values[key] = value; }
+void SettingsStore::DeleteKey(const std::string& key) { Loaded().values.erase(key); }
+void SettingsStore::DeleteAll() { Loaded().values.clear(); }
+
+bool SettingsStore::Save() {
+    Store& store = Loaded();
+    nlohmann::json entries = nlohmann::json::object();
+    for (const auto& [key, value] : store.values) {
+        nlohmann::json e;
+        if (auto* i = std::get_if<int>(&value)) {
+            e["type"] = "int";
+            e["value"] = *i;
+        } else if (auto* f = std::get_if<float>(&value)) {
+            e["type"] = "float";
+            e["value"] = *f;
+        } else {
+            e["type"] = "string";
+            e["value"] = std::get<std::string>(value);
+        }
+        entries[key] = std::move(e);
+    }
+    nlohmann::json doc = {{"version", 1}, {"entries", std::move(entries)}};
+    const std::string text = doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+
+    const std::string path = FilePath();
+    const std::string tmp = path + ".tmp";
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    bool ok = f != nullptr;
+    if (ok) ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) {
+        ok = std::fflush(f) == 0 && ok;
+        ok = ::fsync(fileno(f)) == 0 && ok;
+        ok = std::fclose(f) == 0 && ok;
+    }
+    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::remove(tmp.c_str());
+        Debug::LogError("SettingsStore: could not save the settings to '" + path + "'.");
+    }
+    return ok;
+}
+
+namespace internal {
+void ResetPrefs() { SettingsStore::Reload(); }
+void SavePrefsIfLoaded() {
+    if (TheStore().loaded) SettingsStore::Save();
+}
+}  // namespace internal
+
+}  // namespace engine
