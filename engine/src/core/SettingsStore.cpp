@@ -1,8 +1,6 @@
 #include "engine/core/SettingsStore.h"
 
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +10,8 @@
 
 #include "core/EngineState.h"
 #include "engine/core/Console.h"
+#include "engine/core/Exceptions.h"
+#include "engine/io/AtomicFile.h"
 
 namespace engine {
 namespace {
@@ -126,23 +126,13 @@ bool SettingsStore::Save() {
     const std::string text = doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
 
     const std::string path = FilePath();
-    const std::string tmp = path + ".tmp";
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    bool ok = f != nullptr;
-    if (ok) ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (f) {
-        ok = std::fflush(f) == 0 && ok;
-        ok = ::fsync(fileno(f)) == 0 && ok;
-        ok = std::fclose(f) == 0 && ok;
-    }
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::remove(tmp.c_str());
+    try {
+        WriteFileAtomically(path, text);
+    } catch (const Exception&) {
         Debug::LogError("SettingsStore: could not save the settings to '" + path + "'.");
+        return false;
     }
-    return ok;
+    return true;
 }
 
 namespace internal {

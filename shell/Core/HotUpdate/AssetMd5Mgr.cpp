@@ -1,8 +1,5 @@
 #include "Core/HotUpdate/AssetMd5Mgr.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +11,7 @@
 #include "Core/File/FileUtil.h"
 #include "Core/HotUpdate/HotUpdateParse.h"
 #include "Core/Util/StringUtils.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/io/Encoding.h"
 #include "engine/core/Exceptions.h"
 
@@ -48,44 +46,6 @@ void CreateParentFolder(const std::string& path) {
     std::error_code ec;
     fs::create_directories(parent, ec);
     if (ec) RaiseIo("cannot create folder of", path, ec.value());
-}
-
-void WriteAll(int fd, std::string_view bytes, const std::string& path) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            RaiseIo("cannot write", path, errno);
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-}
-
-// Writes the bytes to a temporary file beside `path`, flushes it to disk and renames it over
-// `path`, so that readers see either the old or the new list, never a part of one.
-void ReplaceFile(const std::string& path, std::string_view bytes) {
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) RaiseIo("cannot create", temp, errno);
-    try {
-        ::fchmod(fd, 0644);
-        WriteAll(fd, bytes, temp);
-        if (::fsync(fd) != 0) RaiseIo("cannot flush", temp, errno);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
-    }
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        RaiseIo("cannot close", temp, err);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        RaiseIo("cannot replace", path, err);
-    }
 }
 
 // --- AssetDict index -----------------------------------------------------------------------
@@ -283,8 +243,8 @@ void AssetMd5Mgr::SaveFile(const std::string& destPath) {
         text.append(cfg->FormatLine());
         ++mIndex;
     }
-    CreateParentFolder(destPath);
-    ReplaceFile(destPath, text);
+    // Replaced whole, so a crash leaves the old list or the new one, never a part.
+    engine::WriteFileAtomically(destPath, text);
 }
 
 void AssetMd5Mgr::SaveItem(AssetMd5CfgPtr cfgItem, const std::string& destPath) {
