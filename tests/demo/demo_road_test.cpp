@@ -15,6 +15,7 @@
 #include "Core/HotUpdate/AssetMd5Mgr.h"
 #include "engine/core/Console.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/SourceDir.h"
 #include "support/TempDir.h"
 #include "tools/localcdn/LocalCdnProcess.h"
 
@@ -24,7 +25,8 @@ namespace {
 
 using testsupport::ChildProcess;
 
-const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
+// Not derived from __FILE__, which a compiler cache may make relative.
+fs::path SourceRoot() { return fs::path(SHELL_SOURCE_DIR); }
 
 std::string Launcher() {
     const char* tools = std::getenv("SHELL_TEST_TOOLS_DIR");
@@ -56,7 +58,7 @@ protected:
     void SetUp() override {
         fs::create_directories(out / "cdn");
         cdn = std::make_unique<testsupport::LocalCdn>((out / "cdn").string(), (out / "update_info.json").string());
-        ChildProcess make({(kSourceRoot / "demo" / "make-cdn").string(), ToolsDir(), out.str(), std::to_string(cdn->port())});
+        ChildProcess make({(SourceRoot() / "demo" / "make-cdn").string(), ToolsDir(), out.str(), std::to_string(cdn->port())});
         const int status = make.Wait();
         ASSERT_EQ(status, 0) << make.AllOutput();
         published = out / "cdn" / "android" / "101";
