@@ -61,8 +61,10 @@ private:
                 mWake.wait(lock);
                 continue;
             }
-            if (Clock::now() < mQueue.top().due) {
-                mWake.wait_until(lock, mQueue.top().due);
+            // A copy: the queue may grow, and move its items, while the wait has the lock off.
+            const Clock::time_point due = mQueue.top().due;
+            if (Clock::now() < due) {
+                mWake.wait_until(lock, due);
                 continue;
             }
             std::function<void()> work = std::move(const_cast<Item&>(mQueue.top()).work);

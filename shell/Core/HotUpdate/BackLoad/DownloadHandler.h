@@ -54,7 +54,7 @@ public:
     void RemoveCompleted(const CompletionRef& completed);
 
     const std::string& RemoteUrl() const noexcept;
-    // The outcome of the latest finished attempt.
+    // The outcome: cleared when an attempt starts, set when it ends.
     Result LastResult() const;
     // Attempts started so far (diagnostics and tests).
     uint64_t AttemptCount() const noexcept;
