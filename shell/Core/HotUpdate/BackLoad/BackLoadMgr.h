@@ -71,6 +71,7 @@ private:
     void StartEntryDownload(const AssetMd5CfgPtr& entry);
     // Drops the request in flight and detaches its completion (main thread).
     void CancelRunning();
+    bool RetryOrForget(bool succeeded);
 
     static void OnListDone(const std::shared_ptr<HandOver>& hand, uint64_t epoch, const DownloadHandler::Result& r,
                            const std::shared_ptr<engine::MemoryStream>& stream);
