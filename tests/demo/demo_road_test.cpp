@@ -24,7 +24,8 @@ namespace {
 
 using testsupport::ChildProcess;
 
-const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
+// From the build: __FILE__ is relative when the compiler runs under ccache with a base folder.
+const fs::path kSourceRoot = SHELL_SOURCE_DIR;
 
 std::string Launcher() {
     const char* tools = std::getenv("SHELL_TEST_TOOLS_DIR");
