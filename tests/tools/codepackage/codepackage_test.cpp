@@ -145,6 +145,22 @@ TEST(CodePackageToolTest, ListTellsWhatOnlyTheLoaderTakesFromWhatItRefuses) {
     }
 }
 
+TEST(CodePackageToolTest, PackReplacesTheOutputWholeUnderAReaderThatHasItOpen) {
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "a.bin", "old");
+    const auto out = dir / "p.bytes";
+    const std::string pack = "pack " + out.string() + " GameLogic.dll=" + (dir / "a.bin").string();
+    ASSERT_EQ(RunTool(pack), 0);
+    const Bytes before = ReadBytes(out);
+    std::ifstream served(out, std::ios::binary);
+    testsupport::WriteFile(dir / "a.bin", std::string(5000, 'n'));
+    ASSERT_EQ(RunTool(pack), 0);
+    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(served), {}), before);
+    std::string listing;
+    EXPECT_EQ(RunTool("list " + out.string(), &listing), 0);
+    EXPECT_EQ(listing, "GameLogic.dll\t5000\n");
+}
+
 TEST(CodePackageToolTest, PackRefusesANameTheLoaderWouldReadDifferently) {
     testsupport::TempDir dir;
     testsupport::WriteFile(dir / "a.bin", "a");
