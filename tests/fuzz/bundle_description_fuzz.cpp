@@ -2,11 +2,8 @@
 // raise a std::exception; what it reports written must be there, inside the output folder, and
 // every plain bundle of it must load. Descriptions that name payload files are skipped: reading
 // files of the machine is not the parser's business.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "BundleDescription.h"
+#include "FuzzScratch.h"
 #include "engine/bundles/AssetBundle.h"
 #include "engine/core/Console.h"
 
@@ -21,15 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& Scratch() {
-    static const fs::path dir = [] {
-        std::string base = (fs::exists("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
-                           "/bundle_description_fuzz_XXXXXX";
-        if (!mkdtemp(base.data())) std::abort();
-        return fs::path(base);
-    }();
-    return dir;
-}
+const fs::path& Scratch() { return fuzzsupport::ScratchFolder("bundle_description_fuzz"); }
 
 // True when some object of the document has a "file" member (walked without recursion).
 bool NamesFiles(const nlohmann::json& doc) {

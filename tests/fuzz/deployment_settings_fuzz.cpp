@@ -2,11 +2,8 @@
 // from it: the static configuration's URLs, the bundle stream's key byte, the AES IV, the RSA
 // key blobs and the XML public key. Loading must give the file's text values or a
 // FormatException; each use must give its value or one of the engine's errors.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -20,17 +17,10 @@
 #include "Core/Util/AESUtils.h"
 #include "Core/Util/FileRSAUtil.h"
 #include "Core/Util/RSAUtils.h"
+#include "FuzzScratch.h"
 #include "engine/core/Exceptions.h"
 
 namespace {
-
-std::string ScratchFile() {
-    std::string base = (std::filesystem::exists("/dev/shm") ? std::string("/dev/shm")
-                                                             : std::filesystem::temp_directory_path().string()) +
-                       "/deployment_settings_fuzz_XXXXXX";
-    if (!mkdtemp(base.data())) std::abort();
-    return base + "/stream.ab";
-}
 
 template <class F>
 void Use(F&& use) {
@@ -62,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Use([] { (void)AppConfig::sGameCenterUrl().value(); });
     // The bundle stream scrambles with the key byte: a zero byte written comes out as the key.
     Use([] {
-        static const std::string scratch = ScratchFile();
+        static const std::string scratch = (fuzzsupport::ScratchFolder("deployment_settings_fuzz") / "stream.ab").string();
         {
             AssetBundleStream stream(scratch, engine::FileMode::Create);
             const uint8_t zero = 0;

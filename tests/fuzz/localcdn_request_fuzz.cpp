@@ -1,17 +1,15 @@
 // localcdn's two checks of what a client sends. Any request path must resolve to nothing or to a
 // path inside the served folder (which holds a symbolic link that leads out of it); any body
 // must be judged as the documented update-info request rule says.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "CdnServer.h"
+#include "FuzzScratch.h"
 
 namespace fs = std::filesystem;
 
@@ -20,10 +18,7 @@ namespace {
 // A folder with a file, a sub-folder and a link to its parent, made once per process.
 const fs::path& Root() {
     static const fs::path root = [] {
-        std::string base = (fs::exists("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
-                           "/localcdn_fuzz_XXXXXX";
-        if (!mkdtemp(base.data())) std::abort();
-        const fs::path dir = fs::path(base) / "root";
+        const fs::path dir = fuzzsupport::ScratchFolder("localcdn_fuzz") / "root";
         fs::create_directories(dir / "sub");
         std::ofstream(dir / "sub" / "data.bin") << "x";
         fs::create_symlink("..", dir / "up");

@@ -1,11 +1,8 @@
 // Bytes as the settings store's file ("prefs.json" in the writable folder). Loading must never
 // raise or crash, and what it loads must survive a save and a reload unchanged.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "FuzzScratch.h"
 #include "engine/core/Console.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SettingsStore.h"
 
-namespace fs = std::filesystem;
 using engine::SettingsStore;
 
 namespace {
@@ -44,11 +41,8 @@ Value Read(const std::string& key) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string file = [] {
-        std::string base = (fs::exists("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
-                           "/settings_store_fuzz_XXXXXX";
-        if (!mkdtemp(base.data())) std::abort();
         engine::LaunchOptions options;
-        options.dataPath = options.writablePath = base;
+        options.dataPath = options.writablePath = fuzzsupport::ScratchFolder("settings_store_fuzz").string();
         engine::Engine::Initialize(options);
         return SettingsStore::FilePath();
     }();
