@@ -243,10 +243,10 @@ std::vector<std::string> BuildFromDescription(const fs::path& descriptionFile, c
         }
         if (jb.contains("scenes")) {
             if (!jb["scenes"].is_array()) throw std::runtime_error(where + ": \"scenes\" must be a list");
-            for (const auto& sc : jb["scenes"]) {
-                if (!sc.is_object()) throw std::runtime_error(where + ": a scene must be an object");
-                const std::string path = Text(sc, "path", where + " scene");
-                builder.AddScene(path, sc.contains("builder") ? Text(sc, "builder", where + " scene") : StemOf(path));
+            for (const auto& s : jb["scenes"]) {
+                if (!s.is_object()) throw std::runtime_error(where + ": a scene must be an object");
+                const std::string path = Text(s, "path", where + " scene");
+                builder.AddScene(path, s.contains("builder") ? Text(s, "builder", where + " scene") : StemOf(path));
             }
         }
         std::vector<uint8_t> bytes = builder.Build();

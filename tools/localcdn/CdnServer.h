@@ -42,6 +42,7 @@ std::optional<std::filesystem::path> ResolveServedPath(const std::filesystem::pa
 // The empty text when the update-info request body is acceptable, else the reason.
 std::string CheckUpdateInfoRequest(const std::string& body);
 
+// What one client may take of the server (see "Limits" above).
 struct Limits {
     int idleSeconds = 10;
     size_t maxBodyBytes = 64 * 1024;

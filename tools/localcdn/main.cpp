@@ -28,6 +28,15 @@ int Usage(const std::string& problem) {
     return 2;
 }
 
+// A decimal number from `min` to `max`, the whole text.
+bool ParseNumber(const std::string& text, long min, long max, int& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < min || value > max) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
 std::mutex gOutput;
 
 void PrintLine(const std::string& line) {
@@ -51,15 +60,9 @@ int main(int argc, char** argv) {
         } else if (flag == "--update-info") {
             reply = value;
         } else if (flag == "--port") {
-            char* end = nullptr;
-            long p = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || p < 0 || p > 65535) return Usage("bad port " + value);
-            port = static_cast<int>(p);
+            if (!ParseNumber(value, 0, 65535, port)) return Usage("bad port " + value);
         } else if (flag == "--idle-seconds") {
-            char* end = nullptr;
-            long seconds = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || seconds < 1 || seconds > 3600) return Usage("bad idle time " + value);
-            limits.idleSeconds = static_cast<int>(seconds);
+            if (!ParseNumber(value, 1, 3600, limits.idleSeconds)) return Usage("bad idle time " + value);
         } else {
             return Usage("unknown option " + flag);
         }
