@@ -77,7 +77,8 @@ ValueMap ConvertTyped(const ValueMap& param) {
         }
         // Only the second part counts; what follows a second ':' is ignored.
         const size_t next = key.find(':', colon + 1);
-        const std::string_view type = std::string_view(key).substr(colon + 1, next == std::string::npos ? next : next - colon - 1);
+        const size_t typeLength = next == std::string::npos ? std::string::npos : next - colon - 1;
+        const std::string_view type = std::string_view(key).substr(colon + 1, typeLength);
         if (type != "DateTime") continue;
         const auto* seconds = std::any_cast<int64_t>(&value);
         if (!seconds)

@@ -78,8 +78,9 @@ struct ChannelSdkRoleInfo {
     OptionalText partyRoleName;
     OptionalText friendlist;
     friend bool operator==(const ChannelSdkRoleInfo&, const ChannelSdkRoleInfo&) = default;
-    ENGINE_SERIALIZABLE(ChannelSdkRoleInfo, roleBalance, roleId, roleLevel, roleName, partyName, serverId, serverName, vipLevel, roleCreateTime,
-                        roleGender, rolePower, partyId, professionId, profession, partyRoleId, partyRoleName, friendlist);
+    ENGINE_SERIALIZABLE(ChannelSdkRoleInfo, roleBalance, roleId, roleLevel, roleName, partyName, serverId, serverName,
+                        vipLevel, roleCreateTime, roleGender, rolePower, partyId, professionId, profession, partyRoleId,
+                        partyRoleName, friendlist);
 };
 
 // Toolbar places of ChannelSdk::ShowToolBar.
