@@ -24,16 +24,9 @@ using detail::State;
 
 namespace {
 
-// Calls fn on every adapter that implements I, in list order. The list is copied first: an
-// adapter may start a new ReqInit or a Cleanup from inside the call.
-template <class I, class F>
-void ForEach(F&& fn) {
-    const auto sdks = State().sdks;
-    for (const auto& sdk : sdks)
-        if (auto* i = dynamic_cast<I*>(sdk.get())) fn(*i);
-}
-
-// Like ForEach, until fn returns true; returns whether one did.
+// Calls fn on the adapters that implement I, in list order, until it returns true; returns
+// whether it did. The list is copied first: an adapter may start a new ReqInit or a Cleanup
+// from inside the call.
 template <class I, class F>
 bool Any(F&& fn) {
     const auto sdks = State().sdks;
@@ -43,6 +36,14 @@ bool Any(F&& fn) {
     return false;
 }
 
+template <class I, class F>
+void ForEach(F&& fn) {
+    Any<I>([&](I& i) {
+        fn(i);
+        return false;
+    });
+}
+
 template <class I>
 I* First() {
     for (const auto& sdk : State().sdks)
@@ -50,17 +51,12 @@ I* First() {
     return nullptr;
 }
 
-// An adapter's name is its class name without namespace.
-bool NameMatches(const OptText& sdkName, const ISDKImp& sdk) {
-    return !sdkName || sdkName->empty() || *sdkName == engine::TypeShortName(typeid(sdk));
-}
-
+// The adapters whose name, their class name without namespace, matches; every one for none or "".
 template <class I, class F>
 void ForEachNamed(const OptText& sdkName, F&& fn) {
-    const auto sdks = State().sdks;
-    for (const auto& sdk : sdks)
-        if (auto* i = dynamic_cast<I*>(sdk.get()))
-            if (NameMatches(sdkName, *sdk)) fn(*i);
+    ForEach<I>([&](I& i) {
+        if (!sdkName || sdkName->empty() || *sdkName == engine::TypeShortName(typeid(i))) fn(i);
+    });
 }
 
 void DeliverToReceivers(const std::string& msgName, const StrMap& param) {
