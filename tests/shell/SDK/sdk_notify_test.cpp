@@ -45,6 +45,18 @@ TEST_F(SDKNotifyTest, NotificationsWaitForTheCallbackInOrder) {
     EXPECT_EQ(got.size(), 1u);
     SDKManager::SetCallbackFunc(Recorder());
     EXPECT_EQ(got.back(), "res=failed,event=pay");
+
+    // A callback that clears the registration during delivery leaves the rest queued.
+    SDKManager::Cleanup();
+    for (const char* id : {"1", "2"}) SDKManager::NotifyResumePurchase(id);
+    got.clear();
+    SDKManager::SetCallbackFunc([&](const StrMap& n) {
+        got.push_back(Text(n));
+        SDKManager::SetCallbackFunc(nullptr);
+    });
+    EXPECT_EQ(got, std::vector<std::string>{"orderId=1,event=resumePurchase"});
+    SDKManager::SetCallbackFunc(Recorder());
+    EXPECT_EQ(got.back(), "orderId=2,event=resumePurchase");
 }
 
 TEST_F(SDKNotifyTest, DuringDeliveryANewCallbackGetsTheRestAndNewNotificationsGoFirst) {
