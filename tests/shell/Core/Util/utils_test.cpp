@@ -66,8 +66,9 @@ TEST(UtilsTest, PositionsAndTexts) {
     EXPECT_FALSE(Utils::AngleEqual(10.0f, 12.0f));
     EXPECT_EQ(Utils::GetByteString(std::vector<uint8_t>{1, 20, 255}), "1 20 255 ");
     EXPECT_EQ(Utils::GetByteString({}), "");
-    const Vector3 poses[] = {{1, 2, 3}, {-0.5f, 0, 10.25f}};
-    EXPECT_EQ(Utils::ToString(poses), "[,(1.00, 2.00, 3.00),(-0.50, 0.00, 10.25)]");
+    // Two decimals, halves away from zero on the shortest digits (2.675f is 2.67499995 in binary).
+    const Vector3 poses[] = {{1, 2, 3}, {-0.5f, 0, 10.25f}, {0.125f, 2.675f, -0.125f}};
+    EXPECT_EQ(Utils::ToString(poses), "[,(1.00, 2.00, 3.00),(-0.50, 0.00, 10.25),(0.13, 2.68, -0.13)]");
     EXPECT_EQ(Utils::ToString({}), "[]");
     const std::string bytes = "ok \xE4\xB8\xAD\xFF";
     EXPECT_EQ(Utils::ProtobuffToString(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())),
