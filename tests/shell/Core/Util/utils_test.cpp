@@ -120,6 +120,16 @@ TEST(UtilsTest, RegexMatchesAllOccurrences) {
     EXPECT_EQ(matches[2].Groups, (std::vector<std::string>{"c333", "c", "333"}));
     EXPECT_TRUE(Utils::RegaxMatches("abc", "\\d").empty());
     EXPECT_THROW(Utils::RegaxMatches("abc", "(unclosed"), ArgumentException);
+    // Letters, digits and spaces of every script, as in the class library.
+    auto values = [](const std::vector<Utils::RegexMatch>& ms) {
+        std::vector<std::string> out;
+        for (const auto& m : ms) out.push_back(m.Value);
+        return out;
+    };
+    EXPECT_EQ(values(Utils::RegaxMatches("Ça va, naïve façade! 日本語 ok_1", "\\w+")),
+              (std::vector<std::string>{"Ça", "va", "naïve", "façade", "日本語", "ok_1"}));
+    EXPECT_EQ(values(Utils::RegaxMatches("\u0663\u0664 and 12", "\\d+")), (std::vector<std::string>{"\u0663\u0664", "12"}));
+    EXPECT_EQ(Utils::RegaxMatches("a\u3000b\u00A0c", "\\s").size(), 2u);
     // Long inputs neither overflow the stack nor lose matches; an empty match steps over a
     // whole character.
     const std::string longInput(200000, 'a');
