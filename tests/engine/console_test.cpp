@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "engine/core/Args.h"
 #include "engine/core/Console.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Math.h"
 
 using namespace engine;
 
@@ -61,10 +64,40 @@ TEST(ArgsTest, TextFormsFollowTheScriptingLayer) {
     const std::vector<Case> cases = {
         {std::string("a"), "a"}, {"lit", "lit"}, {std::any(), ""}, {nullptr, ""}, {5, "5"}, {true, "True"},
         {false, "False"}, {2.5, "2.5"}, {0.1, "0.1"}, {1e20, "1E+20"}, {1.5f, "1.5"}, {int64_t(-7), "-7"},
+        {Vector2(), "engine.Vector2"},  // other types: the full type name
     };
     for (const auto& c : cases) EXPECT_EQ(ToText(c.value), c.text);
     Args args{std::string("x"), 3};
     EXPECT_EQ(ArgAs<int>(args, 1), 3);
     EXPECT_THROW(ArgAs<double>(args, 1), InvalidCastException);
     EXPECT_THROW(ArgAs<int>(args, 5), InvalidCastException);
+}
+
+namespace {
+
+[[gnu::noinline]] std::pair<FormatException, std::string> MakeWithTraceOfHere() {
+    std::string here = CurrentStackTrace();
+    return {FormatException("made here"), std::move(here)};
+}
+
+}  // namespace
+
+TEST(ExceptionTest, RecordsTheStackWhereItWasMade) {
+    auto [made, here] = MakeWithTraceOfHere();
+    const std::string trace = made.StackTrace();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.rfind("  at ", 0), 0u) << trace;
+    // Below the frame of the function that made it, the recorded stack is that function's
+    // callers: the place where it was made, not where its text is read.
+    const std::string callers = here.substr(here.find('\n') + 1);
+    EXPECT_TRUE(trace.ends_with(callers)) << trace << "\n---\n" << here;
+    std::string thrownTrace;
+    try {
+        throw made;
+    } catch (const Exception& caught) {
+        thrownTrace = caught.StackTrace();
+    }
+    EXPECT_EQ(thrownTrace, trace);
+    EXPECT_EQ(ExceptionText(made), "FormatException: made here");
+    EXPECT_EQ(ExceptionText(std::runtime_error("other")), "Exception: other");
 }

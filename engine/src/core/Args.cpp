@@ -1,10 +1,12 @@
 #include "engine/core/Args.h"
 
+#include <exception>
 #include <string_view>
 #include <typeinfo>
 
 #include "engine/core/Math.h"
 #include "engine/core/NumberText.h"
+#include "engine/core/TypeName.h"
 
 namespace engine {
 
@@ -37,7 +39,18 @@ std::string ToText(const std::any& value) {
     if (t == typeid(float)) return FormatGeneral(std::any_cast<float>(value));
     if (t == typeid(double)) return FormatGeneral(std::any_cast<double>(value));
     if (t == typeid(Vector3)) return std::any_cast<Vector3>(value).ToString();
-    return t.name();
+    if (t == typeid(std::exception_ptr)) {
+        const auto& error = std::any_cast<const std::exception_ptr&>(value);
+        if (!error) return {};
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            return ExceptionText(e);
+        } catch (...) {
+            return "Exception: unknown exception";
+        }
+    }
+    return TypeFullName(t);
 }
 
 std::string Vector3::ToString() const {

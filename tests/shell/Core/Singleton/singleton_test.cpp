@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -211,6 +212,21 @@ TEST(LogTest, ArgumentListJoinsTextFormsWithoutSeparator) {
     EXPECT_EQ(capture.Messages(engine::LogType::Log), (std::vector<std::string>{"a5", ""}));
     EXPECT_EQ(capture.Messages(engine::LogType::Error), std::vector<std::string>{"3.5"});
     EXPECT_EQ(capture.Messages(engine::LogType::Warning), std::vector<std::string>{"Truex"});
+}
+
+TEST(LogTest, ExceptionsAreWrittenAsTheirKindMessageAndTrace) {
+    engine::ScopedConsoleCapture capture;
+    const engine::FormatException made("Input string was not in a correct format.");
+    std::string trace = made.StackTrace();
+    ASSERT_FALSE(trace.empty());
+    trace.pop_back();  // the line break after the last frame
+    Log::e(made);
+    Log::w(std::runtime_error("plain"));
+    Log::e({std::make_exception_ptr(engine::KeyNotFoundException("no key")), 1});
+    EXPECT_EQ(capture.Messages(engine::LogType::Error),
+              (std::vector<std::string>{"FormatException: Input string was not in a correct format.\n" + trace,
+                                        "KeyNotFoundException: no key1"}));
+    EXPECT_EQ(capture.Messages(engine::LogType::Warning), std::vector<std::string>{"Exception: plain"});
 }
 
 TEST(TypeNameTest, FullNameUsesDots) {
