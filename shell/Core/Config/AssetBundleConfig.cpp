@@ -1,13 +1,31 @@
 #include "Core/Config/AssetBundleConfig.h"
 
+#include <vector>
+
 #include "Core/Config/ResConfig.h"
 #include "engine/core/Application.h"
+#include "engine/io/Encoding.h"
 
 namespace {
 
-// The folder above a trailing "Assets/". A path shorter than that gives the empty text rather
-// than failing the whole configuration.
-std::string DropLast7(const std::string& path) { return path.size() >= 7 ? path.substr(0, path.size() - 7) : std::string(); }
+// The folder above a trailing "Assets/": the path without its last 7 characters, counted as
+// the class library counts them (UTF-16 units, so a character outside the basic plane counts
+// two; one cut in half goes whole, since half of it cannot be written in UTF-8). A path shorter
+// than that gives the empty text rather than failing the whole configuration.
+std::string DropLast7(const std::string& path) {
+    std::vector<size_t> starts;  // byte offset of each code point
+    std::vector<int> units;      // its UTF-16 length
+    for (size_t pos = 0; pos < path.size();) {
+        const auto cp = engine::utf8::Decode(path, pos);
+        starts.push_back(pos);
+        units.push_back(cp.value >= 0x10000 ? 2 : 1);
+        pos += cp.length;
+    }
+    int dropped = 0;
+    size_t keep = starts.size();
+    while (keep > 0 && dropped < 7) dropped += units[--keep];
+    return dropped < 7 ? std::string() : path.substr(0, starts[keep]);
+}
 
 }  // namespace
 
