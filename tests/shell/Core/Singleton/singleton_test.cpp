@@ -76,6 +76,11 @@ struct PlainThing {
     int value = 7;
 };
 struct ComponentThing : engine::GameComponent {};
+struct Successor {};
+// A destructor that asks the registry for another singleton.
+struct AsksOnDestroy {
+    ~AsksOnDestroy() { SingletonManager::GetInstance<Successor>(); }
+};
 
 class SingletonTest : public testsupport::EngineTest {
 protected:
@@ -201,6 +206,20 @@ TEST_F(SingletonTest, ManagerKeysByFullNameAndDestroysComponents) {
     EXPECT_FALSE(comp);
     EXPECT_TRUE(SingletonManager::sInstanceDict.empty());
     EXPECT_FALSE(SingletonManager::DestroyInstance<PlainThing>());
+}
+
+TEST_F(SingletonTest, DestructorsMayUseTheRegistryWhileEntriesAreDestroyed) {
+    SingletonManager::GetInstance<AsksOnDestroy>();
+    SingletonManager::GetInstance<PlainThing>();
+    EXPECT_EQ(SingletonManager::DestroyAllInstances(), 2);
+    EXPECT_EQ(SingletonManager::sInstanceDict.size(), 1u);  // what the destructor registered stays
+    EXPECT_TRUE(SingletonManager::TryGetInstance<Successor>());
+
+    EXPECT_TRUE(SingletonManager::DestroyInstance<Successor>());
+    SingletonManager::GetInstance<AsksOnDestroy>();
+    EXPECT_TRUE(SingletonManager::DestroyInstance<AsksOnDestroy>());
+    EXPECT_TRUE(SingletonManager::TryGetInstance<Successor>());
+    EXPECT_FALSE(SingletonManager::TryGetInstance<AsksOnDestroy>());
 }
 
 TEST(LogTest, ArgumentListJoinsTextFormsWithoutSeparator) {
