@@ -9,38 +9,9 @@
 
 namespace {
 
-// Every instance ever made stays allocated, so a pointer read just before DoDestroyInstance
-// stays valid; a later GetInstance makes a fresh one.
-std::vector<std::unique_ptr<AssetMgr>>& Retired() {
-    static auto* retired = new std::vector<std::unique_ptr<AssetMgr>>();
-    return *retired;
-}
-
 constexpr const char* kManifestAsset = "AssetBundleManifest";
 
 }  // namespace
-
-AssetMgr* AssetMgr::GetInstance() {
-    if (AssetMgr* instance = sInstance.load(std::memory_order_acquire)) return instance;
-    std::lock_guard lock(sysLock);
-    AssetMgr* instance = sInstance.load(std::memory_order_acquire);
-    if (!instance) {
-        std::unique_ptr<AssetMgr> made(new AssetMgr());
-        instance = made.get();
-        Retired().push_back(std::move(made));
-        sInstance.store(instance, std::memory_order_release);
-        instance->onCreate();
-    }
-    return instance;
-}
-
-void AssetMgr::DoDestroyInstance() {
-    std::lock_guard lock(sysLock);
-    AssetMgr* instance = sInstance.load(std::memory_order_acquire);
-    if (!instance) return;
-    instance->OnDestory();
-    sInstance.store(nullptr, std::memory_order_release);
-}
 
 const std::string& AssetMgr::FilePath(const std::string& name) {
     mSb.clear();

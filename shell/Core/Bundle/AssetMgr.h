@@ -18,25 +18,23 @@
 // cycle), so every bundle of a cycle is loaded once and the recursion ends.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <utility>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "Core/Bundle/AssetBundleExt.h"
+#include "Core/Singleton/SingletonBase.h"
 #include "engine/bundles/AssetBundle.h"
 #include "engine/core/AsyncOperation.h"
 #include "engine/bundles/AssetBundleManifest.h"
 
-class AssetMgr {
-public:
-    static AssetMgr* GetInstance();
-    static AssetMgr* TryGetInstance() { return sInstance.load(std::memory_order_acquire); }
-    static void DoDestroyInstance();
+// GetInstance, TryGetInstance and DoDestroyInstance are the plain singletons' (SingletonBase.h).
+class AssetMgr : public singleton_detail::PlainSingleton<singleton_detail::NoBase, AssetMgr> {
+    friend class singleton_detail::PlainSingleton<singleton_detail::NoBase, AssetMgr>;
 
+public:
     virtual ~AssetMgr() = default;
     AssetMgr(const AssetMgr&) = delete;
     AssetMgr& operator=(const AssetMgr&) = delete;
@@ -82,13 +80,8 @@ public:
 
 protected:
     AssetMgr() = default;
-    virtual void onCreate() {}
-    virtual void OnDestory() {}
 
 private:
-    static inline std::atomic<AssetMgr*> sInstance{nullptr};
-    static inline std::mutex sysLock;
-
     std::shared_ptr<AssetBundleExt> loadAb(const std::string& abPath, const std::string& parentPath);
     std::shared_ptr<AssetBundleExt> loadVideoAb(const std::string& abPath);
     void removeDependBundles(const std::string& bundleName);

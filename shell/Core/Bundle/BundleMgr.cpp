@@ -9,11 +9,6 @@
 
 namespace {
 
-std::vector<std::unique_ptr<BundleMgr>>& Retired() {
-    static auto* retired = new std::vector<std::unique_ptr<BundleMgr>>();
-    return *retired;
-}
-
 engine::Routine WaitForSceneThenRelease(std::shared_ptr<engine::AsyncOperation> load,
                                         std::shared_ptr<AssetBundleExt> entry, std::function<void()> callBack) {
     while (!load->isDone()) co_await engine::NextFrame{};
@@ -25,28 +20,6 @@ engine::Routine WaitForSceneThenRelease(std::shared_ptr<engine::AsyncOperation> 
 }
 
 }  // namespace
-
-BundleMgr* BundleMgr::GetInstance() {
-    if (BundleMgr* instance = sInstance.load(std::memory_order_acquire)) return instance;
-    std::lock_guard lock(sysLock);
-    BundleMgr* instance = sInstance.load(std::memory_order_acquire);
-    if (!instance) {
-        std::unique_ptr<BundleMgr> made(new BundleMgr());
-        instance = made.get();
-        Retired().push_back(std::move(made));
-        sInstance.store(instance, std::memory_order_release);
-        instance->onCreate();
-    }
-    return instance;
-}
-
-void BundleMgr::DoDestroyInstance() {
-    std::lock_guard lock(sysLock);
-    BundleMgr* instance = sInstance.load(std::memory_order_acquire);
-    if (!instance) return;
-    instance->OnDestory();
-    sInstance.store(nullptr, std::memory_order_release);
-}
 
 const std::string& BundleMgr::BundlePath(const std::string& bundleName) {
     mSb.clear();

@@ -55,6 +55,14 @@ protected:
     }
 };
 
+// A megabyte that the destructor gives back.
+class Big : public SingletonBase<Big> {
+public:
+    static inline int destructors = 0;
+    std::vector<char> payload = std::vector<char>(1 << 20);
+    ~Big() override { ++destructors; }
+};
+
 class GamePlain : public Singleton<GamePlain> {
 public:
     int creates = 0;
@@ -128,6 +136,32 @@ TEST(PlainSingletonTest, ThrowingOnCreateLeavesInstanceRecorded) {
     ASSERT_NE(recorded, nullptr);
     EXPECT_EQ(ThrowingOnCreate::GetInstance(), recorded);  // no second create, no second onCreate
     EXPECT_EQ(recorded->creates, 1);
+}
+
+TEST_F(SingletonTest, DestroyRunsTheDestructorAtOnceAndFreesTheMemoryAfterTheFrame) {
+    Frame();  // storage destroyed by earlier tests is freed
+    ASSERT_EQ(singleton_detail::PendingReleaseCount(), 0u);
+    for (int i = 0; i < 100; ++i) {
+        Big* big = Big::GetInstance();
+        EXPECT_EQ(big->payload.size(), size_t{1} << 20);
+        Big::DoDestroyInstance();
+        ASSERT_EQ(Big::destructors, i + 1);
+        ASSERT_EQ(Big::TryGetInstance(), nullptr);
+    }
+    // The megabytes went with the destructors; the hundred small blocks wait for the frame.
+    EXPECT_EQ(singleton_detail::PendingReleaseCount(), 100u);
+    Frame();
+    EXPECT_EQ(singleton_detail::PendingReleaseCount(), 0u);
+}
+
+TEST_F(SingletonTest, StorageOfADestroyedInstanceIsFreedAtShutdownWithoutAFrame) {
+    Frame();
+    Big::GetInstance();
+    Big::DoDestroyInstance();
+    EXPECT_EQ(singleton_detail::PendingReleaseCount(), 1u);
+    engine::Engine::Shutdown();
+    EXPECT_EQ(singleton_detail::PendingReleaseCount(), 0u);
+    engine::Engine::Initialize(options());
 }
 
 TEST_F(SingletonTest, ComponentSingletonLivesOnGlobalAndIsReplacedAfterDestroy) {
