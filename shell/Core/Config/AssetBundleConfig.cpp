@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Core/Config/ConfigState.h"
 #include "Core/Config/ResConfig.h"
 #include "engine/core/Application.h"
 #include "engine/io/Encoding.h"
@@ -52,46 +53,30 @@ struct AssetBundleConfig::State {
     std::optional<std::string> _sAssetPath;
 };
 
-AssetBundleConfig::State* AssetBundleConfig::sState = nullptr;
-bool AssetBundleConfig::sStale = false;
-
-AssetBundleConfig::State& AssetBundleConfig::TheState() {
-    if (!sState) {
-        sState = new State();
-    } else if (sStale) {
-        *sState = State();  // in place: references handed out earlier stay valid
-    }
-    sStale = false;
-    return *sState;
-}
-
-void AssetBundleConfig::Reset() { sStale = true; }
+void AssetBundleConfig::Reset() { ConfigState<State>::Reset(); }
 
 const std::string& AssetBundleConfig::AssetBundle_PATH() {
-    auto& path = TheState()._sAssetPath;
+    auto& path = ConfigState<State>::Get()._sAssetPath;
     if (!path) path = ResConfig::externalResDir();
     return *path;
 }
 
-#define ABCONFIG_FIELD(name) \
-    decltype(AssetBundleConfig::State::name)& AssetBundleConfig::name() { return TheState().name; }
-ABCONFIG_FIELD(Application_Path)
-ABCONFIG_FIELD(RESOUCES_PATH)
-ABCONFIG_FIELD(Project_Path)
-ABCONFIG_FIELD(ASSET_FILENAME)
-ABCONFIG_FIELD(Asset_Path)
-ABCONFIG_FIELD(SUFFIX)
-ABCONFIG_FIELD(AssetConfig)
-ABCONFIG_FIELD(AssetMd5Config)
-ABCONFIG_FIELD(AssetCdnMd5Config)
-ABCONFIG_FIELD(FirstPkgPathKey)
-ABCONFIG_FIELD(GeneratedKey)
-ABCONFIG_FIELD(dllKey)
-ABCONFIG_FIELD(BackCdnPath)
-ABCONFIG_FIELD(BackCdnPath1)
-ABCONFIG_FIELD(BackCdnPath2)
-ABCONFIG_FIELD(BackCdnPath3)
-ABCONFIG_FIELD(BackCdnPath4)
-ABCONFIG_FIELD(BackCdnPath5)
-ABCONFIG_FIELD(MaxBackLoadState)
-#undef ABCONFIG_FIELD
+CONFIG_FIELD(AssetBundleConfig, Application_Path)
+CONFIG_FIELD(AssetBundleConfig, RESOUCES_PATH)
+CONFIG_FIELD(AssetBundleConfig, Project_Path)
+CONFIG_FIELD(AssetBundleConfig, ASSET_FILENAME)
+CONFIG_FIELD(AssetBundleConfig, Asset_Path)
+CONFIG_FIELD(AssetBundleConfig, SUFFIX)
+CONFIG_FIELD(AssetBundleConfig, AssetConfig)
+CONFIG_FIELD(AssetBundleConfig, AssetMd5Config)
+CONFIG_FIELD(AssetBundleConfig, AssetCdnMd5Config)
+CONFIG_FIELD(AssetBundleConfig, FirstPkgPathKey)
+CONFIG_FIELD(AssetBundleConfig, GeneratedKey)
+CONFIG_FIELD(AssetBundleConfig, dllKey)
+CONFIG_FIELD(AssetBundleConfig, BackCdnPath)
+CONFIG_FIELD(AssetBundleConfig, BackCdnPath1)
+CONFIG_FIELD(AssetBundleConfig, BackCdnPath2)
+CONFIG_FIELD(AssetBundleConfig, BackCdnPath3)
+CONFIG_FIELD(AssetBundleConfig, BackCdnPath4)
+CONFIG_FIELD(AssetBundleConfig, BackCdnPath5)
+CONFIG_FIELD(AssetBundleConfig, MaxBackLoadState)
