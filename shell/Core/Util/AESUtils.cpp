@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "Core/Util/Base64.h"
+#include "Core/Util/ByteUtil.h"
 #include "Core/Util/CryptoSettings.h"
 #include "Core/Util/FileRSAUtil.h"
 #include "Core/Util/SecureBytes.h"
@@ -98,10 +99,6 @@ private:
 
 uint8_t* Data(std::vector<uint8_t>& buf) { return buf.data(); }
 uint8_t* Data(std::string& buf) { return reinterpret_cast<uint8_t*>(buf.data()); }
-
-std::span<const uint8_t> Bytes(std::string_view text) {
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
 
 size_t PaddedSize(size_t n) { return n / kBlock * kBlock + kBlock; }
 
@@ -225,7 +222,7 @@ void AESUtils::SetEncryKey(std::string_view keyStr) {
 
 std::string AESUtils::AESEncrypt(std::string_view text) {
     SessionKey key(KeyStr());
-    return Base64::Encode(EncryptToNew<std::vector<uint8_t>>(key.text(), Bytes(text)));
+    return Base64::Encode(EncryptToNew<std::vector<uint8_t>>(key.text(), ByteUtil::AsBytes(text)));
 }
 
 std::vector<uint8_t> AESUtils::AESEncrypt(std::span<const uint8_t> data) {
@@ -234,7 +231,7 @@ std::vector<uint8_t> AESUtils::AESEncrypt(std::span<const uint8_t> data) {
 }
 
 std::string AESUtils::AESEncrypt(std::string_view text, std::string_view key) {
-    return Base64::Encode(EncryptToNew<std::vector<uint8_t>>(key, Bytes(text)));
+    return Base64::Encode(EncryptToNew<std::vector<uint8_t>>(key, ByteUtil::AsBytes(text)));
 }
 
 std::vector<uint8_t> AESUtils::AESEncrypt(std::span<const uint8_t> data, std::string_view aesKey) {
@@ -242,7 +239,7 @@ std::vector<uint8_t> AESUtils::AESEncrypt(std::span<const uint8_t> data, std::st
 }
 
 std::string AESUtils::AESEncryptByString(std::string_view text, bool toBase64) {
-    return AESEncryptByBuff(Bytes(text), toBase64);
+    return AESEncryptByBuff(ByteUtil::AsBytes(text), toBase64);
 }
 
 std::string AESUtils::AESEncryptByBuff(std::span<const uint8_t> buff, bool toBase64) {
