@@ -18,9 +18,11 @@
 // cycle), so every bundle of a cycle is loaded once and the recursion ends.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "Core/Singleton/SingletonBase.h"
 #include "engine/bundles/AssetBundle.h"
 #include "engine/core/AsyncOperation.h"
+#include "engine/core/Coroutine.h"
 #include "engine/bundles/AssetBundleManifest.h"
 
 // GetInstance, TryGetInstance and DoDestroyInstance are the plain singletons' (SingletonBase.h).
@@ -38,6 +41,12 @@ public:
     virtual ~AssetMgr() = default;
     AssetMgr(const AssetMgr&) = delete;
     AssetMgr& operator=(const AssetMgr&) = delete;
+
+    // The bundle key rule of the loaders: the bundle path of a bundle name (the path without its
+    // extension, in any letter case) is the lower-cased name followed by AssetBundleConfig::SUFFIX,
+    // so "UI/Main" is "ui/main.ab". Built in `out`, which is cleared first, and returned.
+    // Lower-casing is the invariant culture's, which for bundle names (ASCII paths) is ASCII's.
+    static const std::string& BundlePathOf(std::string_view bundleName, std::string& out);
 
     // Does nothing; start-up calls it right after GetInstance.
     void initData() {}
@@ -54,6 +63,14 @@ public:
     // the entry is unloaded again. Either way the result is then empty.
     std::pair<std::shared_ptr<AssetBundleExt>, std::shared_ptr<engine::AsyncOperation>> LoadBundleSceneAsync(
         const std::string& abPath);
+    // The end of an asynchronous scene load from a bundle (LoadBundleSceneAsync), as a routine
+    // for the main-loop component: waits until the load is done, then `settle`, allows the
+    // scene's activation, unloads the scene bundle's entry keeping its objects and calls callBack
+    // when set.
+    enum class SceneSettle { TwoFrames, EndOfFrame };
+    static engine::Routine FinishSceneLoad(std::shared_ptr<engine::AsyncOperation> load,
+                                           std::shared_ptr<AssetBundleExt> entry, std::function<void()> callBack,
+                                           SceneSettle settle);
     // A cached entry unchanged; otherwise a load without dependencies.
     std::shared_ptr<AssetBundleExt> LoadVideoBundle(const std::string& abPath);
     // A cached entry unchanged; otherwise the whole-file decrypt and a load from memory, without
@@ -85,6 +102,8 @@ private:
     std::shared_ptr<AssetBundleExt> loadAb(const std::string& abPath, const std::string& parentPath);
     std::shared_ptr<AssetBundleExt> loadVideoAb(const std::string& abPath);
     void removeDependBundles(const std::string& bundleName);
+    // RemoveBundle (objects destroyed) and UnLoadBundle (objects kept) by path.
+    void Release(const std::string& abPath, bool destroyObjects);
     bool LoadManifest();
     const std::string& FilePath(const std::string& name);
 
