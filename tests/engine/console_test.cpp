@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -75,22 +76,22 @@ TEST(ArgsTest, TextFormsFollowTheScriptingLayer) {
 
 namespace {
 
-[[gnu::noinline]] std::pair<FormatException, std::string> MakeWithTraceOfHere() {
-    std::string here = CurrentStackTrace();
-    return {FormatException("made here"), std::move(here)};
+[[gnu::noinline]] FormatException MakeHere(void** returnAddress) {
+    *returnAddress = __builtin_extract_return_addr(__builtin_return_address(0));
+    return FormatException("made here");
 }
 
 }  // namespace
 
 TEST(ExceptionTest, RecordsTheStackWhereItWasMade) {
-    auto [made, here] = MakeWithTraceOfHere();
+    void* callSite = nullptr;
+    const FormatException made = MakeHere(&callSite);
+    // The return address into this test at the call of MakeHere is on the recorded stack: it was
+    // taken where the exception was made, not where it is read.
+    const auto frames = made.Frames();
+    EXPECT_NE(std::find(frames.begin(), frames.end(), callSite), frames.end());
     const std::string trace = made.StackTrace();
-    ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.rfind("  at ", 0), 0u) << trace;
-    // Below the frame of the function that made it, the recorded stack is that function's
-    // callers: the place where it was made, not where its text is read.
-    const std::string callers = here.substr(here.find('\n') + 1);
-    EXPECT_TRUE(trace.ends_with(callers)) << trace << "\n---\n" << here;
     std::string thrownTrace;
     try {
         throw made;

@@ -2,26 +2,30 @@
 
 #include <execinfo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <span>
 
 #include "engine/core/Console.h"
 
 namespace engine {
 
 Exception::Exception(std::string message) : mMessage(std::move(message)) {
-    // Frame 0 is this constructor.
-    void* frames[kMaxFrames + 1];
-    const int count = backtrace(frames, kMaxFrames + 1);
-    mFrameCount = count > 1 ? count - 1 : 0;
-    std::copy(frames + 1, frames + 1 + mFrameCount, mFrames.begin());
+    constexpr int kRoom = kMaxFrames + 4;
+    void* frames[kRoom];
+    const int count = backtrace(frames, kRoom);
+    // Start at this constructor's caller, past whatever frames the unwinder itself adds (a
+    // sanitizer's interceptor, for one); when that is not found, past this constructor.
+    void* const caller = __builtin_extract_return_addr(__builtin_return_address(0));
+    int first = 0;
+    while (first < count && frames[first] != caller) ++first;
+    if (first == count) first = std::min(count, 1);
+    mFrameCount = std::min(count - first, kMaxFrames);
+    std::copy(frames + first, frames + first + mFrameCount, mFrames.begin());
 }
 
-std::string Exception::StackTrace() const {
-    return FormatStackTrace(std::span<void* const>(mFrames.data(), static_cast<size_t>(mFrameCount)));
-}
+std::string Exception::StackTrace() const { return FormatStackTrace(Frames()); }
 
 std::string ExceptionText(const std::exception& e) {
     if (auto* ex = dynamic_cast<const Exception*>(&e)) return std::string(ex->KindName()) + ": " + ex->Message();

@@ -1,6 +1,5 @@
 #include "Core/Bundle/BundleMgr.h"
 
-
 #include "Core/Component/ObjectMgr.h"
 #include "engine/core/SceneManager.h"
 

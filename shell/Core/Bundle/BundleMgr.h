@@ -24,7 +24,6 @@
 #include <string>
 
 #include "Core/Bundle/AssetBundleExt.h"
-#include "Core/Singleton/SingletonBase.h"
 #include "Core/Bundle/AssetMgr.h"
 #include "engine/bundles/Assets.h"
 #include "engine/core/Coroutine.h"

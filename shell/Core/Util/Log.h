@@ -1,8 +1,8 @@
 // The framework's logging facade over the engine console: e (error), w (warning) and d (plain).
 // The single-value forms hand their value to the console (an exception as its text); the
 // argument-list forms append the text form of each argument with no separator (an empty value
-// adds nothing). Any thread may
-// log: the list forms build their line in a buffer of the calling thread.
+// adds nothing). Any thread may log: the list forms build their line in a buffer of the calling
+// thread.
 #pragma once
 
 #include <any>

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <exception>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ public:
     // The stack where the exception was made, one "  at ..." line per frame as the console
     // writes traces; empty when none could be taken.
     std::string StackTrace() const;
+    // The return addresses behind StackTrace, innermost first.
+    std::span<void* const> Frames() const noexcept { return {mFrames.data(), static_cast<size_t>(mFrameCount)}; }
 
 private:
     std::string mMessage;

@@ -6,7 +6,6 @@
 #include "Core/Bundle/AssetMgr.h"
 #include "Core/Component/ObjectMgr.h"
 #include "engine/bundles/Assets.h"
-#include "engine/core/Coroutine.h"
 
 namespace KQFramework {
 
