@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/core/Screen.h"
@@ -11,6 +12,14 @@
 #include "support/EngineTest.h"
 
 namespace uitest {
+
+// The folder of a source file named by __FILE__, which the build gives relative to the build
+// folder (the parent of the test executable's folder).
+inline std::filesystem::path SourceFolder(const char* file) {
+    std::filesystem::path p(file);
+    if (p.is_relative()) p = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / p;
+    return p.lexically_normal().parent_path();
+}
 
 struct Layout {
     engine::Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
