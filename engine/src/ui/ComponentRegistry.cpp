@@ -141,9 +141,12 @@ std::vector<std::function<void()>> FieldValue::Listeners() const {
                 break;
             }
         if (!component) Fail("the listener target has no " + typeName);
+        // Weak: the event's owner may be referenced by the target, and a cycle of handles would
+        // keep both alive.
+        std::weak_ptr<Component> weak = component.shared();
         auto call = *method;
-        out.push_back([component, call] {
-            if (component) call(*component);
+        out.push_back([weak, call] {
+            if (auto c = weak.lock(); c && !c->IsDestroyed()) call(*c);
         });
     }
     return out;

@@ -11,8 +11,12 @@ namespace engine::ui {
 
 namespace internal {
 RectTransform* FindRect(const SceneObject& object) {
-    for (const auto& c : object.components())
-        if (typeid(*c) == typeid(RectTransform) && !c->IsDestroyed()) return static_cast<RectTransform*>(c.get());
+    // The Transform is always first; a RectTransform usually comes right after it.
+    const auto& list = object.components();
+    for (size_t i = 1; i < list.size(); ++i) {
+        Component* c = list[i].get();
+        if (typeid(*c) == typeid(RectTransform) && !c->IsDestroyed()) return static_cast<RectTransform*>(c);
+    }
     return nullptr;
 }
 }  // namespace internal

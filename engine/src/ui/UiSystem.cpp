@@ -41,15 +41,11 @@ Ref<Camera> UiSystem::CameraRef(const Camera* camera) const {
 
 namespace {
 
-struct Layer {
-    int order;
-    std::vector<DrawItem> items;
-};
-
 // One root canvas's walk: reconciles every element top-down, computes its screen rectangle and
 // collects the enabled graphics in hierarchy order.
 struct Walk {
-    std::vector<Layer>& layers;
+    std::vector<int>& layers;  // sorting order of each canvas layer
+    std::vector<DrawItem>& items;
     std::vector<std::shared_ptr<Component>>& resized;
     Camera* camera;
     Vector2 camPos;
@@ -79,8 +75,9 @@ struct Walk {
             item.screen = Rect::MinMax(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
             item.scale = std::abs(scale.y) * pixelsPerUnit;
             item.camera = camera;
-            item.sortingOrder = layers[layer].order;
-            layers[layer].items.push_back(std::move(item));
+            item.sortingOrder = layers[layer];
+            item.layer = static_cast<uint32_t>(layer);
+            items.push_back(std::move(item));
         }
         for (const auto& child : go.children()) {
             if (child->IsDestroyed() || !child->activeSelf()) continue;
@@ -89,10 +86,10 @@ struct Walk {
             UiAccess::Reconcile(*crt, rect, &go);
             size_t childLayer = layer;
             if (Canvas* c = UiAccess::CanvasOf(*crt); c && c->isActiveAndEnabled() && c->overrideSorting()) {
-                layers.push_back({c->sortingOrder(), {}});
+                layers.push_back(c->sortingOrder());
                 childLayer = layers.size() - 1;
             }
-            auto t = crt->transform();
+            auto t = child->transform();
             const Vector3 lp = t->localPosition(), ls = t->localScale();
             Visit(*child, *crt, UiAccess::RectIn(*crt, rect), childLayer, world + Scale(scale, {lp.x, lp.y}),
                   Scale(scale, {ls.x, ls.y}));
@@ -111,8 +108,9 @@ void UiSystem::Rebuild() {
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
 
-    std::vector<Layer> layers;
+    std::vector<int> layers;
     std::vector<std::shared_ptr<Component>> resized;
+    mScratch.clear();
     mCameras.clear();
     const Vector2 screenCenter{Screen::width() / 2.0f, Screen::height() / 2.0f};
     for (Canvas* canvas : roots) {
@@ -120,7 +118,7 @@ void UiSystem::Rebuild() {
         auto go = canvas->sceneObject();
         if (!rt || !go) continue;
         UiAccess::PlaceRoot(*canvas, *rt);
-        Walk walk{layers, resized, nullptr, {}, 1, screenCenter};
+        Walk walk{layers, mScratch, resized, nullptr, {}, 1, screenCenter};
         if (auto cam = canvas->worldCamera()) {
             walk.camera = cam.get();
             mCameras.push_back(cam);
@@ -131,15 +129,18 @@ void UiSystem::Rebuild() {
         }
         auto t = rt->transform();
         const Vector3 wp = t->position(), ws = t->lossyScale();
-        layers.push_back({canvas->sortingOrder(), {}});
+        layers.push_back(canvas->sortingOrder());
         walk.Visit(*go, *rt, UiAccess::RectIn(*rt, Rect{}), layers.size() - 1, {wp.x, wp.y}, {ws.x, ws.y});
     }
-    std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
+    // Layers in ascending sorting order, ties in the order they were met; hierarchy order inside.
+    const auto before = [&](const DrawItem& a, const DrawItem& b) {
+        return std::make_pair(layers[a.layer], a.layer) < std::make_pair(layers[b.layer], b.layer);
+    };
+    if (!std::is_sorted(mScratch.begin(), mScratch.end(), before)) std::stable_sort(mScratch.begin(), mScratch.end(), before);
 
     for (auto& item : mItems) UiAccess::SetDepth(*item.graphic, -1);
-    mItems.clear();
-    for (auto& layer : layers)
-        for (auto& item : layer.items) mItems.push_back(std::move(item));
+    mItems.swap(mScratch);
+    mScratch.clear();
     for (size_t i = 0; i < mItems.size(); ++i) UiAccess::SetDepth(*mItems[i].graphic, static_cast<int>(i));
 
     // Hooks last, so that they see a finished list (and may change the UI for the next one).

@@ -35,6 +35,7 @@ struct DrawItem {
     float scale = 1;      // pixels per local unit
     Camera* camera = nullptr;  // the canvas's event camera (null: overlay)
     int sortingOrder = 0;
+    uint32_t layer = 0;   // the canvas layer it was collected in (internal to the rebuild)
 };
 
 class UiSystem {
@@ -56,6 +57,7 @@ public:
 private:
     std::vector<Canvas*> mCanvases;
     std::vector<DrawItem> mItems;
+    std::vector<DrawItem> mScratch;  // kept between rebuilds for its capacity
     std::vector<Ref<Camera>> mCameras;
     int64_t mBuiltFrame = -1;
     int64_t mUpdatedFrame = -1;

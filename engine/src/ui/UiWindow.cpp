@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/Application.h"
@@ -23,23 +24,44 @@ struct UiWindow::Sdl {
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
-        if (window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 };
+
+namespace {
+
+// SDL's video subsystem stays up once started: shutting it down unloads the window-system
+// libraries it opened, whose process-lifetime allocations would then show as leaks of unknown
+// origin. It is restarted only to switch to another driver named by SDL_VIDEODRIVER.
+bool StartVideo(std::string& error) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        const char* wanted = std::getenv("SDL_VIDEODRIVER");
+        const char* current = SDL_GetCurrentVideoDriver();
+        if (!wanted || !current || std::strcmp(wanted, current) == 0) return true;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    error = SDL_GetError();
+    // No display: the offscreen driver still runs every step but showing.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    error += std::string("; offscreen: ") + SDL_GetError();
+    return false;
+}
+
+}  // namespace
 
 std::shared_ptr<UiWindow> UiWindow::Open(const Options& options) {
     internal::KeepLeakSuppressionsLinked();
     // Touches stay touches: SDL would otherwise also report them as mouse events.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        const std::string first = SDL_GetError();
-        // No display: the offscreen driver still runs every step but showing.
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            Debug::LogWarning("UiWindow: no video driver (" + first + "; offscreen: " + SDL_GetError() + ")");
-            return nullptr;
-        }
+    // The window system's own framebuffer, not one drawn through OpenGL: frames are drawn by
+    // cairo already, and GL drivers would be loaded for nothing.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    std::string error;
+    if (!StartVideo(error)) {
+        Debug::LogWarning("UiWindow: no video driver (" + error + ")");
+        return nullptr;
     }
     std::shared_ptr<UiWindow> w(new UiWindow());
     w->mSdl = std::make_unique<Sdl>();
@@ -49,7 +71,6 @@ std::shared_ptr<UiWindow> UiWindow::Open(const Options& options) {
                                        w->mHeight, SDL_WINDOW_SHOWN);
     if (!w->mSdl->window) {
         Debug::LogWarning(std::string("UiWindow: cannot open a window: ") + SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     w->mDriver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";

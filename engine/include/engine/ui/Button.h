@@ -14,7 +14,7 @@ public:
     void OnPointerClick(PointerEventData& eventData) override;
 
 protected:
-    void OnDestroy() override { mOnClick.RemoveAllListeners(); }
+    void OnDestroy() override { mOnClick.Clear(); }
 
 private:
     UiEvent<> mOnClick;

@@ -44,7 +44,7 @@ public:
     void OnInitializePotentialDrag(PointerEventData& eventData) override { eventData.useDragThreshold = false; }
 
 protected:
-    void OnDestroy() override { mOnValueChanged.RemoveAllListeners(); }
+    void OnDestroy() override { mOnValueChanged.Clear(); }
 
 private:
     float Constrain(float v) const;

@@ -23,7 +23,7 @@ public:
 
 protected:
     void Start() override;
-    void OnDestroy() override { mOnValueChanged.RemoveAllListeners(); }
+    void OnDestroy() override { mOnValueChanged.Clear(); }
 
 private:
     void ShowGraphic();

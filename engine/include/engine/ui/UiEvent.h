@@ -38,6 +38,11 @@ public:
         return false;
     }
     void RemoveAllListeners() { mRuntime = std::make_shared<std::vector<Entry>>(); }
+    // Persistent listeners too (the owner is being destroyed).
+    void Clear() {
+        RemoveAllListeners();
+        mPersistent = std::make_shared<std::vector<Entry>>();
+    }
 
     void AddPersistentListener(Listener listener) {
         auto copy = std::make_shared<std::vector<Entry>>(*mPersistent);
