@@ -28,11 +28,13 @@ bool IsRootCanvasRect(const RectTransform& rt) {
     return c && c->isActiveAndEnabled() && c->isRootCanvas();
 }
 
-void NotifyDimensions(const SceneObject& go) {
+template <class Hook>
+void NotifyUi(const SceneObject& go, Hook hook) {
     for (const auto& c : std::vector<std::shared_ptr<Component>>(go.components()))
-        if (auto* b = dynamic_cast<UIBehaviour*>(c.get()); b && b->isActiveAndEnabled() && !b->IsDestroyed())
-            UiAccess::DimensionsChanged(*b);
+        if (auto* b = dynamic_cast<UIBehaviour*>(c.get()); b && b->isActiveAndEnabled() && !b->IsDestroyed()) hook(*b);
 }
+
+void NotifyDimensions(const SceneObject& go) { NotifyUi(go, [](UIBehaviour& b) { UiAccess::DimensionsChanged(b); }); }
 
 }  // namespace
 
@@ -71,11 +73,11 @@ Vector2 RectTransform::RefPointIn(const Rect& parentRect) const {
     return parentRect.min() + Scale(mAnchorMin + Scale(mAnchorMax - mAnchorMin, mPivot), parentRect.size());
 }
 
-void RectTransform::Reconcile(const Rect& parentRect, const void* parentIdentity) const {
+bool RectTransform::Reconcile(const Rect& parentRect, const void* parentIdentity) const {
     if (IsRootCanvasRect(*this)) {
         mCanvas->PlaceRoot(const_cast<RectTransform&>(*this));
         mReconciled = false;  // leaving the root role starts from the local position as it is
-        return;
+        return false;
     }
     const Vector2 fresh = RefPointIn(parentRect);
     if (!mReconciled || parentIdentity != mRefParent) {
@@ -83,21 +85,17 @@ void RectTransform::Reconcile(const Rect& parentRect, const void* parentIdentity
         mRefPoint = fresh;
         mRefParent = parentIdentity;
         mReconciled = true;
-        if (parentChanged)
-            if (auto go = sceneObject())
-                for (const auto& c : std::vector<std::shared_ptr<Component>>(go->components()))
-                    if (auto* b = dynamic_cast<UIBehaviour*>(c.get()); b && b->isActiveAndEnabled())
-                        UiAccess::ParentChanged(*b);
-        return;
+        return parentChanged;
     }
-    if (fresh == mRefPoint) return;
+    if (fresh == mRefPoint) return false;
     auto t = transform();
-    if (!t) return;
+    if (!t) return false;
     Vector3 p = t->localPosition();
     p.x += fresh.x - mRefPoint.x;
     p.y += fresh.y - mRefPoint.y;
     t->SetLocalPosition(p);
     mRefPoint = fresh;
+    return false;
 }
 
 Rect RectTransform::SyncChain() const {
@@ -113,13 +111,16 @@ Rect RectTransform::SyncChain() const {
     }
     Rect parentRect{};
     const void* parentId = top;
+    std::vector<Ref<SceneObject>> moved;
     for (size_t i = chain.size(); i-- > 0;) {
         const RectTransform* rt = chain[i];
-        rt->Reconcile(parentRect, parentId);
+        if (rt->Reconcile(parentRect, parentId)) moved.push_back(rt->sceneObject());
         if (i == 0) break;
         parentRect = rt->RectIn(parentRect);
         parentId = rt->sceneObject().get();
     }
+    for (const auto& go : moved)
+        if (go) NotifyUi(*go, [](UIBehaviour& b) { UiAccess::ParentChanged(b); });
     return parentRect;
 }
 

@@ -47,6 +47,7 @@ struct Walk {
     std::vector<int>& layers;  // sorting order of each canvas layer
     std::vector<DrawItem>& items;
     std::vector<std::shared_ptr<Component>>& resized;
+    std::vector<std::shared_ptr<Component>>& reparented;
     Camera* camera;
     Vector2 camPos;
     float pixelsPerUnit;  // screen pixels per world unit (1 for overlay)
@@ -83,7 +84,9 @@ struct Walk {
             if (child->IsDestroyed() || !child->activeSelf()) continue;
             const RectTransform* crt = FindRect(*child);
             if (!crt) continue;  // not a UI element: neither it nor its children draw
-            UiAccess::Reconcile(*crt, rect, &go);
+            if (UiAccess::Reconcile(*crt, rect, &go))
+                for (const auto& c : child->components())
+                    if (dynamic_cast<UIBehaviour*>(c.get())) reparented.push_back(c);
             size_t childLayer = layer;
             if (Canvas* c = UiAccess::CanvasOf(*crt); c && c->isActiveAndEnabled() && c->overrideSorting()) {
                 layers.push_back(c->sortingOrder());
@@ -109,7 +112,7 @@ void UiSystem::Rebuild() {
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
 
     std::vector<int> layers;
-    std::vector<std::shared_ptr<Component>> resized;
+    std::vector<std::shared_ptr<Component>> resized, reparented;
     mScratch.clear();
     mCameras.clear();
     const Vector2 screenCenter{Screen::width() / 2.0f, Screen::height() / 2.0f};
@@ -118,7 +121,7 @@ void UiSystem::Rebuild() {
         auto go = canvas->sceneObject();
         if (!rt || !go) continue;
         UiAccess::PlaceRoot(*canvas, *rt);
-        Walk walk{layers, mScratch, resized, nullptr, {}, 1, screenCenter};
+        Walk walk{layers, mScratch, resized, reparented, nullptr, {}, 1, screenCenter};
         if (auto cam = canvas->worldCamera()) {
             walk.camera = cam.get();
             mCameras.push_back(cam);
@@ -144,6 +147,9 @@ void UiSystem::Rebuild() {
     for (size_t i = 0; i < mItems.size(); ++i) UiAccess::SetDepth(*mItems[i].graphic, static_cast<int>(i));
 
     // Hooks last, so that they see a finished list (and may change the UI for the next one).
+    for (const auto& c : reparented)
+        if (!c->IsDestroyed())
+            if (auto* b = dynamic_cast<UIBehaviour*>(c.get()); b && b->isActiveAndEnabled()) UiAccess::ParentChanged(*b);
     for (const auto& c : resized)
         if (!c->IsDestroyed())
             if (auto* b = dynamic_cast<UIBehaviour*>(c.get()); b && b->isActiveAndEnabled())

@@ -19,7 +19,7 @@ struct UiAccess {
     static Graphic* GraphicOf(const RectTransform& rt) { return rt.mGraphic; }
     static void SetDepth(Graphic& g, int depth) { g.mDepth = depth; }
     static Rect RectIn(const RectTransform& rt, const Rect& parent) { return rt.RectIn(parent); }
-    static void Reconcile(const RectTransform& rt, const Rect& parent, const void* id) { rt.Reconcile(parent, id); }
+    static bool Reconcile(const RectTransform& rt, const Rect& parent, const void* id) { return rt.Reconcile(parent, id); }
     static void PlaceRoot(const Canvas& c, RectTransform& rt) { c.PlaceRoot(rt); }
     static void DimensionsChanged(UIBehaviour& b) { b.OnRectTransformDimensionsChange(); }
     static Vector2& NotifiedSize(const RectTransform& rt) { return rt.mNotifiedSize; }

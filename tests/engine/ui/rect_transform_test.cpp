@@ -2,6 +2,7 @@
 
 #include "UiTestSupport.h"
 #include "engine/ui/Camera.h"
+#include "engine/ui/UIBehaviour.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -146,4 +147,36 @@ TEST_F(RectTransformTest, ScreenPointToLocalPointThroughOverlayAndCamera) {
     rt->SetLocalScale({0, 0, 1});
     EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, {700, 380}, camera, local));
     EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle({}, {700, 380}, camera, local));
+}
+
+namespace {
+class SizeWatcher : public UIBehaviour {
+public:
+    int resized = 0, reparented = 0;
+
+protected:
+    void OnRectTransformDimensionsChange() override { ++resized; }
+    void OnTransformParentChanged() override { ++reparented; }
+};
+}  // namespace
+
+TEST_F(RectTransformTest, UiComponentsHearOfSizeAndParentChanges) {
+    auto canvas = MakeCanvas();
+    auto parent = MakeElement(canvas->sceneObject(), "Parent", {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {400, 300}, {0, 0}});
+    auto child = MakeElement(parent->sceneObject(), "Child", {{0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}});
+    auto watcher = child->sceneObject()->AddComponent<SizeWatcher>();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(watcher->resized, 0);
+    child->SetSizeDelta({-10, 0});  // its own setter: at once
+    EXPECT_EQ(watcher->resized, 1);
+    parent->SetSizeDelta({500, 300});  // a stretched child grows with its parent: at the next pass
+    EXPECT_EQ(watcher->resized, 1);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(watcher->resized, 2);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(watcher->resized, 2);
+    child->transform()->SetParent(canvas->transform(), false);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(watcher->reparented, 1);
+    EXPECT_EQ(watcher->resized, 3);  // now stretched over the canvas
 }

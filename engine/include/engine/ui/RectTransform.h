@@ -120,8 +120,9 @@ private:
     Rect RectIn(const Rect& parentRect) const;
     Vector2 RefPointIn(const Rect& parentRect) const;
     // Moves the local position so that the anchored position stays put after the parent's
-    // rectangle changed; a new parent keeps the local position instead.
-    void Reconcile(const Rect& parentRect, const void* parentIdentity) const;
+    // rectangle changed; a new parent keeps the local position instead. True when the parent
+    // changed since the last call (the caller tells the element's UI components).
+    bool Reconcile(const Rect& parentRect, const void* parentIdentity) const;
     // Reconciles this element and its ancestors, top-down; returns the parent's rectangle.
     Rect SyncChain() const;
     void Changed();
