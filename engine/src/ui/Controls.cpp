@@ -64,22 +64,25 @@ void Slider::Set(float v, bool notify) {
 void Slider::SetValue(float value) { Set(value, true); }
 void Slider::SetValueWithoutNotify(float value) { Set(value, false); }
 
-void Slider::SetMinValue(float v) {
-    mMin = v;
+// A new range or rounding: the value is constrained again (a change is sent) and redrawn.
+void Slider::Reconstrain() {
     Set(mValue, true);
     UpdateVisuals();
+}
+
+void Slider::SetMinValue(float v) {
+    mMin = v;
+    Reconstrain();
 }
 
 void Slider::SetMaxValue(float v) {
     mMax = v;
-    Set(mValue, true);
-    UpdateVisuals();
+    Reconstrain();
 }
 
 void Slider::SetWholeNumbers(bool v) {
     mWholeNumbers = v;
-    Set(mValue, true);
-    UpdateVisuals();
+    Reconstrain();
 }
 
 void Slider::SetDirection(Direction d) {

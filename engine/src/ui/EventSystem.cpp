@@ -142,6 +142,15 @@ const PointerEventData* EventSystem::GetPointerEventData(int pointerId) const {
     return it == mPointers.end() ? nullptr : &it->second;
 }
 
+// Hit-tests the pointer's position and records what it is over.
+Ref<SceneObject> EventSystem::HitUnder(PointerEventData& data) const {
+    RaycastResult hit;
+    Raycast(data.position, hit);
+    data.pointerCurrentRaycast = hit;
+    data.enterEventCamera = hit.eventCamera;
+    return hit.sceneObject;
+}
+
 void EventSystem::ProcessEvent(const PointerInputEvent& e) {
     switch (e.kind) {
         case PointerInputEvent::Kind::Press: {
@@ -179,19 +188,15 @@ void EventSystem::Press(PointerEventData& data, Vector2 position) {
     data.delta = {};
     data.position = position;
     data.scrollDelta = {};
-    RaycastResult hit;
-    Raycast(position, hit);
-    data.pointerCurrentRaycast = hit;
-    data.enterEventCamera = hit.eventCamera;
-    const Ref<SceneObject> over = hit.sceneObject;
+    const Ref<SceneObject> over = HitUnder(data);
 
     data.eligibleForClick = true;
     data.dragging = false;
     data.useDragThreshold = true;
     data.used = false;
     data.pressPosition = position;
-    data.pointerPressRaycast = hit;
-    data.pressEventCamera = hit.eventCamera;
+    data.pointerPressRaycast = data.pointerCurrentRaycast;
+    data.pressEventCamera = data.enterEventCamera;
     mPressed[data.pointerId] = true;
 
     auto pressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(over, data, &IPointerDownHandler::OnPointerDown);
@@ -241,13 +246,10 @@ void EventSystem::ProcessDrag(PointerEventData& data) {
 
 void EventSystem::Release(PointerEventData& data, Vector2 position) {
     data.position = position;
-    RaycastResult hit;
-    Raycast(position, hit);
-    data.pointerCurrentRaycast = hit;
-    data.enterEventCamera = hit.eventCamera;
+    const Ref<SceneObject> over = HitUnder(data);
 
     ExecuteEvents::Execute<IPointerUpHandler>(data.pointerPress, data, &IPointerUpHandler::OnPointerUp);
-    const auto clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit.sceneObject);
+    const auto clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(over);
     if (data.pointerPress && data.eligibleForClick && SameObject(data.pointerPress, clickHandler))
         ExecuteEvents::Execute<IPointerClickHandler>(data.pointerPress, data, &IPointerClickHandler::OnPointerClick);
     data.eligibleForClick = false;
@@ -266,11 +268,7 @@ void EventSystem::Scroll(Vector2 position, Vector2 delta) {
     data.delta = position - data.position;
     data.position = position;
     data.scrollDelta = delta;
-    RaycastResult hit;
-    Raycast(position, hit);
-    data.pointerCurrentRaycast = hit;
-    data.enterEventCamera = hit.eventCamera;
-    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(hit.sceneObject, data, &IScrollHandler::OnScroll);
+    ExecuteEvents::ExecuteHierarchy<IScrollHandler>(HitUnder(data), data, &IScrollHandler::OnScroll);
     data.scrollDelta = {};
 }
 

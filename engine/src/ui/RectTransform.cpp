@@ -141,30 +141,18 @@ void ChangeLayout(const RectTransform& rt, F&& change) {
 }
 }  // namespace
 
-void RectTransform::SetAnchorMin(Vector2 v) {
+void RectTransform::SetKeepingAnchoredPosition(Vector2& field, Vector2 v) {
     ChangeLayout(*this, [&] {
-        SyncChain();
-        mAnchorMin = v;
-        SyncChain();
+        SyncChain();  // settles the anchored position under the old value
+        field = v;
+        SyncChain();  // moves the local position to keep it under the new one
     });
     Changed();
 }
 
-void RectTransform::SetAnchorMax(Vector2 v) {
-    ChangeLayout(*this, [&] {
-        SyncChain();
-        mAnchorMax = v;
-        SyncChain();
-    });
-    Changed();
-}
-
-void RectTransform::SetPivot(Vector2 v) {
-    SyncChain();
-    mPivot = v;
-    SyncChain();
-    Changed();
-}
+void RectTransform::SetAnchorMin(Vector2 v) { SetKeepingAnchoredPosition(mAnchorMin, v); }
+void RectTransform::SetAnchorMax(Vector2 v) { SetKeepingAnchoredPosition(mAnchorMax, v); }
+void RectTransform::SetPivot(Vector2 v) { SetKeepingAnchoredPosition(mPivot, v); }
 
 void RectTransform::SetSizeDelta(Vector2 v) {
     ChangeLayout(*this, [&] { mSizeDelta = v; });

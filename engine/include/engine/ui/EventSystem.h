@@ -66,6 +66,7 @@ protected:
 
 private:
     PointerEventData& Data(int pointerId);
+    Ref<SceneObject> HitUnder(PointerEventData& data) const;
     void Press(PointerEventData& data, Vector2 position);
     void Move(PointerEventData& data, Vector2 position);
     void Release(PointerEventData& data, Vector2 position);

@@ -126,6 +126,7 @@ private:
     // Reconciles this element and its ancestors, top-down; returns the parent's rectangle.
     Rect SyncChain() const;
     void Changed();
+    void SetKeepingAnchoredPosition(Vector2& field, Vector2 v);
 
     Vector2 mAnchorMin{0.5f, 0.5f};
     Vector2 mAnchorMax{0.5f, 0.5f};

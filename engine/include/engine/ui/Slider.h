@@ -49,6 +49,7 @@ protected:
 private:
     float Constrain(float v) const;
     void Set(float v, bool notify);
+    void Reconstrain();
     void UpdateVisuals();
     void UpdateFromPointer(const PointerEventData& eventData);
 
