@@ -25,7 +25,8 @@ void Canvas::OnEnable() {
     if (!mRect) mRect = RectTransform::GetOrAdd(sceneObject());
     mRect->mCanvas = this;
     internal::UiSystem::Get().RegisterCanvas(this);
-    StartCoroutine(CanvasUpdateLoop(RefTo(this)));
+    // Disabling the component keeps its routine; deactivating its object stops it.
+    if (!mUpdateLoop.IsRunning()) mUpdateLoop = StartCoroutine(CanvasUpdateLoop(RefTo(this)));
 }
 
 void Canvas::OnDisable() {

@@ -227,7 +227,9 @@ void UiPresenter::FeedEventSystem() {
     if (mFed && mWindow) mFed->AddInputSource(mWindow);
 }
 
-void UiPresenter::OnEnable() { StartCoroutine(PresentLoop(RefTo(this))); }
+void UiPresenter::OnEnable() {
+    if (!mLoop.IsRunning()) mLoop = StartCoroutine(PresentLoop(RefTo(this)));
+}
 
 void UiPresenter::OnDestroy() {
     if (mFed && mWindow) mFed->RemoveInputSource(mWindow);

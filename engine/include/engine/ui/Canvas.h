@@ -77,6 +77,7 @@ private:
     int mSortingOrder = 0;
     bool mOverrideSorting = false;
     Ref<RectTransform> mRect;
+    Coroutine mUpdateLoop;
 };
 
 }  // namespace engine::ui

@@ -79,6 +79,7 @@ private:
     void FeedEventSystem();
     Ref<EventSystem> mFed;  // the event system the window's input goes to
     int64_t mPresented = 0;
+    Coroutine mLoop;
 };
 
 }  // namespace engine::ui
