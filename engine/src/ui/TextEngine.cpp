@@ -5,7 +5,12 @@
 
 namespace engine::ui::internal {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENGINE_UI_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ENGINE_UI_ASAN)
 // fontconfig, pango, glib and the X/SDL libraries keep caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libpango\nleak:libglib\nleak:libgobject\nleak:libharfbuzz\n"
