@@ -9,6 +9,7 @@
 #include "engine/net/HttpCertificates.h"
 #include "engine/net/HttpClient.h"
 #include "engine/core/MainThread.h"
+#include "ScriptedHttpServer.h"
 #include "support/EngineTest.h"
 #include "support/FramePump.h"
 #include "support/LoopbackHttpServer.h"
@@ -212,9 +213,11 @@ TEST_F(HttpClientTest, StalledServerTimesOutButSlowBodyDoesNot) {
         if (r.path() == "/stall") {
             reply.stall = true;
         } else {
-            // Headers at once, then the body in pieces spread well past the time-out.
-            reply.parts = {"HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nab", "cd", "ef"};
-            reply.gap = 700ms;
+            // Headers at once, then the body in pieces spread well past the time-out, each of
+            // them enough to show the exchange is not stalled.
+            const std::string piece(2048, 'p');
+            reply.parts = {"HTTP/1.1 200 OK\r\nContent-Length: 8192\r\nConnection: close\r\n\r\n" + piece, piece, piece, piece};
+            reply.gap = 400ms;
         }
         return reply;
     });
@@ -229,18 +232,25 @@ TEST_F(HttpClientTest, StalledServerTimesOutButSlowBodyDoesNot) {
     EXPECT_LT(took, 3s);
 
     auto slow = HttpRequest::Create(server.url("/slow"));
-    slow->SetTimeout(600);  // room for connect and headers on a busy machine; the body takes 1.4 s
+    slow->SetTimeout(1000);  // also the stall limit; the body takes 1.2 s
     HttpResult s = Exchange(slow);
     ASSERT_FALSE(s.failed()) << s.failureMessage;
-    EXPECT_EQ(s.response.ReadAsText(), "abcdef");
+    EXPECT_EQ(s.response.body.size(), 8192u);
 }
 
 TEST_F(HttpClientTest, ConnectionLimitQueuesAndQueuedTimeDoesNotCount) {
-    RawHttpServer server([](const RawRequest&) {
-        RawReply reply;
-        reply.parts = {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\n", "x"};
-        reply.gap = 700ms;  // headers at once, the body a while later: the connection stays busy
-        return reply;
+    // Exchanges the server is serving at once. One counts from its request until just before
+    // its last byte goes out, so it no longer counts by the time the client can be done with it
+    // (counting connections instead would see the closing one beside the client's next).
+    std::atomic<int> serving{0}, mostServing{0};
+    testsupport::ScriptedHttpServer server([&](testsupport::ScriptedHttpServer::Connection& c) {
+        const int now = ++serving;
+        for (int seen = mostServing; now > seen && !mostServing.compare_exchange_weak(seen, now);) {
+        }
+        c.Write("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\n");
+        c.Wait(700ms);  // headers at once, the body a while later: the connection stays busy
+        --serving;
+        c.Write("x");
     });
     EXPECT_EQ(HttpClient::ConnectionLimit(server.url()), HttpClient::DefaultConnectionLimit());
     std::vector<std::optional<HttpResult>> results(3);
@@ -257,7 +267,8 @@ TEST_F(HttpClientTest, ConnectionLimitQueuesAndQueuedTimeDoesNotCount) {
         return true;
     }));
     for (auto& r : results) EXPECT_FALSE(r->failed()) << r->failureMessage;
-    EXPECT_EQ(server.maxConcurrentConnections(), 1);
+    EXPECT_EQ(server.requests(), 3);
+    EXPECT_EQ(mostServing.load(), 1);
 }
 
 TEST_F(HttpClientTest, DefaultLimitAppliesToGroupsFirstUsedAfterIt) {
