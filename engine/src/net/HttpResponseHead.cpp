@@ -77,7 +77,8 @@ HttpResponseHeadReader::Event HttpResponseHeadReader::Feed(std::string_view line
         if (IsRedirectStatus(mStatus) && !mLocation.empty() && mMaxRedirects > 0 && mRedirects < mMaxRedirects) {
             const std::string scheme = SchemeOf(mLocation);
             if (mHttps && scheme == "http") return Event::InsecureRedirect;
-            if (!scheme.empty()) mHttps = scheme == "https";
+            // Other schemes are the transport's to refuse; they never count as leaving https.
+            if (scheme == "http" || scheme == "https") mHttps = scheme == "https";
             ++mRedirects;
             return Event::Redirect;
         }

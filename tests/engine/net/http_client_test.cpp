@@ -8,6 +8,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/net/HttpCertificates.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/HttpResponseHead.h"
 #include "engine/core/MainThread.h"
 #include "ScriptedHttpServer.h"
 #include "support/EngineTest.h"
@@ -76,6 +77,45 @@ TEST(HttpBodyTextTest, ByteOrderMarkSelectsEncodingAndIsDropped) {
         {{0xC0, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong form
     };
     for (const auto& c : cases) EXPECT_EQ(engine::DecodeHttpBodyText(c.bytes), c.text);
+}
+
+TEST(HttpResponseHeadReaderTest, FindsTheFinalHeadAndRefusesOnlyTheDowngrade) {
+    using Event = engine::HttpResponseHeadReader::Event;
+    struct Case {
+        bool https;
+        int maxRedirects;
+        std::vector<std::string> lines;
+        std::vector<Event> events;  // one per blank line
+        std::optional<uint64_t> length;
+    };
+    const Case cases[] = {
+        {false, 5, {"HTTP/1.1 100 Continue", "", "HTTP/1.1 200 OK", "Content-Length: 12", ""}, {Event::Interim, Event::Final}, 12},
+        // Relative and scheme-relative locations stay on https; a Location-less 302 is final.
+        {true, 5, {"HTTP/1.1 302 Found", "Location: /a", "", "HTTP/1.1 301 Moved", "location: //host/b", "", "HTTP/1.1 302 Found", ""},
+         {Event::Redirect, Event::Redirect, Event::Final}, std::nullopt},
+        {true, 5, {"HTTP/1.1 307 Temporary Redirect", "Location:  HTTP://plain/x ", ""}, {Event::InsecureRedirect}, std::nullopt},
+        // Up to https is fine, and from there down again is not.
+        {false, 5, {"HTTP/1.1 302 Found", "Location: https://s/", "", "HTTP/1.1 302 Found", "Location: http://p/", ""},
+         {Event::Redirect, Event::InsecureRedirect}, std::nullopt},
+        // Past the limit the redirect is the final head (the transport then fails it).
+        {false, 1, {"HTTP/1.1 302 Found", "Location: /1", "", "HTTP/1.1 302 Found", "Location: /2", ""},
+         {Event::Redirect, Event::Final}, std::nullopt},
+        {false, 5, {"HTTP/1.1 200 OK", "Content-Length: 5", "Content-Length: 6", ""}, {Event::Final}, std::nullopt},
+        {false, 5, {"HTTP/1.1 200 OK", "Content-Length: 99999999999999999999", ""}, {Event::Final}, std::nullopt},
+        {false, 5, {"HTTP/1.1 200 OK", "Content-Length: -1", ""}, {Event::Final}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        engine::HttpResponseHeadReader reader(c.https, c.maxRedirects);
+        std::vector<Event> events;
+        for (const auto& line : c.lines) {
+            const Event e = reader.Feed(line + "\r\n");
+            if (e != Event::None) events.push_back(e);
+        }
+        EXPECT_EQ(events, c.events) << c.lines[0] << " ... " << c.lines.back();
+        if (!events.empty() && events.back() == Event::Final) {
+            EXPECT_EQ(reader.contentLength(), c.length) << c.lines[1];
+        }
+    }
 }
 
 TEST(HttpRequestTest, CreateAcceptsOnlyAbsoluteHttpUrls) {
