@@ -4,11 +4,11 @@
 # median throughput of each, their ratio, and the peak memory of bench_http against the body.
 # Goal: at least 90% of curl's throughput; peak memory at most 1.3 times the body.
 #
-#   bench/http_compare.sh [build-folder]      (default build/release; RUNS=5 SIZE_MIB=200)
+#   bench/http_compare.sh [build-folder]      (default build/release; RUNS=15 SIZE_MIB=200)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
-runs=${RUNS:-5}
+runs=${RUNS:-15}
 size_mib=${SIZE_MIB:-200}
 bench="$build/bench/bench_http"
 [ -x "$bench" ] || { echo "build $bench first (cmake --build --preset release)" >&2; exit 1; }

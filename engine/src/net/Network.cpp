@@ -14,6 +14,8 @@
 #include <cstring>
 #include <strings.h>
 #include <arpa/inet.h>
+#include <malloc.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -35,16 +37,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A body buffer starts this large (or at the declared length when smaller).
+// A body buffer starts this large, or at the declared length up to kTrustedLength (untouched
+// pages cost no memory, and small files, most of a CDN's, are then copied only once).
 constexpr size_t kFirstReserve = size_t(64) << 10;
+constexpr uint64_t kTrustedLength = uint64_t(1) << 20;
 // With a declared length the buffer grows to at most this many times what has arrived (and
-// never past the length); without one it doubles. So a length that lies costs nothing, and a
-// large body that tells the truth is copied only a few times on its way in.
-constexpr uint64_t kGrowthDeclared = 16;
+// never past the length); without one it doubles. A large body that tells the truth is so
+// copied once, early; one that lies costs address space at most, never resident memory, since
+// pages are faulted in only in step with what arrives (below).
+constexpr uint64_t kGrowthDeclared = 256;
 // Buffers from this size on have their pages faulted in by a helper thread ahead of the
 // copies, at most kPrefaultLead or as much again as has arrived beyond what has arrived.
 constexpr size_t kPrefaultFrom = size_t(4) << 20;
-constexpr size_t kPrefaultLead = size_t(4) << 20;
+constexpr size_t kPrefaultLead = size_t(16) << 20;
 constexpr size_t kPrefaultStep = size_t(1) << 20;
 // Idle connection pools kept (each holds the connections and sessions of one trust rule).
 constexpr size_t kMaxIdlePools = 8;
@@ -60,14 +65,12 @@ public:
     void Start(uint8_t* base, size_t capacity) {
         Stop();
 #ifdef MADV_POPULATE_WRITE
-        const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-        mBegin = (reinterpret_cast<uintptr_t>(base) + page - 1) & ~(page - 1);
-        mEnd = (reinterpret_cast<uintptr_t>(base) + capacity) & ~(page - 1);
+        mPage = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+        mBegin = (reinterpret_cast<uintptr_t>(base) + mPage - 1) & ~(mPage - 1);
+        mEnd = (reinterpret_cast<uintptr_t>(base) + capacity) & ~(mPage - 1);
         if (mEnd <= mBegin) return;
         mTarget = mPosted = mBegin;
         mStop = false;
-        // Large pages where the system offers them: far fewer faults for a large body.
-        ::madvise(reinterpret_cast<void*>(mBegin), mEnd - mBegin, MADV_HUGEPAGE);
         try {
             mThread = std::thread([this] { Run(); });
         } catch (const std::system_error&) {
@@ -82,7 +85,7 @@ public:
     // Lets the helper fault pages in up to `upTo` (an address inside the buffer).
     void Advance(const uint8_t* upTo) {
         if (!active()) return;
-        const uintptr_t target = std::min(mEnd, reinterpret_cast<uintptr_t>(upTo));
+        const uintptr_t target = std::min(mEnd, reinterpret_cast<uintptr_t>(upTo) & ~(mPage - 1));  // madvise takes whole pages
         if (target < mPosted + kPrefaultStep && target < mEnd) return;
         if (target <= mPosted) return;
         mPosted = target;
@@ -126,6 +129,7 @@ private:
     std::thread mThread;
     std::mutex mMutex;
     std::condition_variable mWake;
+    uintptr_t mPage = 4096;
     uintptr_t mBegin = 0, mEnd = 0;
     uintptr_t mTarget = 0;  // under mMutex
     uintptr_t mPosted = 0;  // network thread only
@@ -328,7 +332,7 @@ void Grow(Transfer& t, size_t needed) {
     if (t.declaredLength && needed > *t.declaredLength) t.declaredLength.reset();  // the length was wrong
     const uint64_t limit = t.declaredLength ? *t.declaredLength : t.spec.maxBodyBytes;
     const uint64_t factor = t.declaredLength ? kGrowthDeclared : 2;
-    uint64_t want = std::max<uint64_t>(kFirstReserve, uint64_t(body.size()) * factor);
+    uint64_t want = std::max<uint64_t>(t.declaredLength ? kTrustedLength : kFirstReserve, uint64_t(body.size()) * factor);
     want = std::max<uint64_t>(std::min(want, limit), needed);
     t.prefault.Stop();
     body.reserve(static_cast<size_t>(want));
@@ -365,7 +369,18 @@ class Network {
 public:
     Network() {
         static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        std::call_once(once, [] {
+            curl_global_init(CURL_GLOBAL_DEFAULT);
+#if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
+            // Every body is a fresh buffer of up to a few MiB. glibc's allocator returns freed
+            // memory at the top of an arena to the system at once and mmaps anything above
+            // 128 KiB until a large free has taught it otherwise, so each download paid its
+            // pages' faults anew (the largest cost per file of many small ones). Pin the
+            // thresholds where its own adaptation would settle for such buffers.
+            mallopt(M_MMAP_THRESHOLD, 4 << 20);
+            mallopt(M_TRIM_THRESHOLD, 8 << 20);
+#endif
+        });
         mMulti = curl_multi_init();
         // Room for the idle connections of several hosts and pools (libcurl's default scales
         // with the transfers running at the moment, which is one when they go one at a time).
@@ -398,7 +413,9 @@ public:
             if (mStop) return;  // shutting down: the transfer is dropped, its completion never runs
             mCommands.push_back(std::move(command));
         }
-        curl_multi_wakeup(mMulti);
+        // A completion that starts the next transfer needs no wake-up: the loop looks for
+        // commands before it waits.
+        if (tOwnNetwork != this) curl_multi_wakeup(mMulti);
     }
 
 private:
@@ -418,6 +435,7 @@ private:
 
     void Run() {
         tOwnNetwork = this;
+        pthread_setname_np(pthread_self(), "engine-net");
         for (;;) {
             std::vector<Command> commands;
             {
@@ -435,6 +453,10 @@ private:
                 finished = Collect();
                 finished = CheckDeadlines() || finished;
             } while (finished);
+            {
+                std::lock_guard lock(mMutex);
+                if (!mCommands.empty()) continue;
+            }
             curl_multi_poll(mMulti, nullptr, 0, PollTimeoutMs(), nullptr);
         }
         tOwnNetwork = nullptr;
