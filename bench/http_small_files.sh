@@ -20,7 +20,7 @@ bench="$build/bench/bench_http_small_files"
 for tool in nginx curl openssl python3; do command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 1; }; done
 
 work="$(cd "$build" && pwd)/bench-small-files"
-mkdir -p "$work/www" "$work/logs" "$work/tmp"
+mkdir -p "$work/www"
 if [ "$(find "$work/www" -name 'f*' -size "${size}c" | wc -l)" -ne "$files" ]; then
     rm -f "$work"/www/f*
     for i in $(seq 0 $((files - 1))); do head -c "$size" /dev/urandom >"$work/www/$(printf 'f%03d' "$i")"; done
@@ -39,25 +39,10 @@ fi
 chmod a+rx "$work" "$work/www"
 chmod a+r "$work"/www/f* "$work/server.pem" "$work/server.key"
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'; }
+. bench/support/nginx.sh
 http_port=$(free_port)
 https_port=$(free_port)
-cat >"$work/nginx.conf" <<CONF
-daemon off;
-worker_processes 2;
-pid $work/nginx.pid;
-error_log $work/logs/error.log warn;
-events { worker_connections 256; }
-http {
-    access_log off;
-    sendfile on;
-    tcp_nopush on;
-    client_body_temp_path $work/tmp/body;
-    proxy_temp_path $work/tmp/proxy;
-    fastcgi_temp_path $work/tmp/fastcgi;
-    uwsgi_temp_path $work/tmp/uwsgi;
-    scgi_temp_path $work/tmp/scgi;
-    default_type application/octet-stream;
+nginx_start "$work" 2 "    default_type application/octet-stream;
     keepalive_requests 10000;
     ssl_session_cache shared:bench:1m;
     server {
@@ -66,12 +51,7 @@ http {
         ssl_certificate $work/server.pem;
         ssl_certificate_key $work/server.key;
         root $work/www;
-    }
-}
-CONF
-nginx -c "$work/nginx.conf" -p "$work" &
-nginx_pid=$!
-trap 'kill "$nginx_pid" 2>/dev/null; wait "$nginx_pid" 2>/dev/null || true' EXIT
+    }"
 for _ in $(seq 100); do
     curl -s -o /dev/null "http://127.0.0.1:$http_port/f000" && break
     sleep 0.05

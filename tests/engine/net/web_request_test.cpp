@@ -211,5 +211,5 @@ TEST_F(WebRequestTest, LargeBodyArrivesWhole) {
     EXPECT_EQ(req->downloadedBytes(), body.size());
     const auto& data = req->downloadHandler()->data();
     EXPECT_TRUE(std::string(data.begin(), data.end()) == body);
-    EXPECT_EQ(data.capacity(), body.size());  // sized once from Content-Length
+    EXPECT_EQ(data.capacity(), body.size());  // grown to the declared length, not past it
 }
