@@ -169,7 +169,7 @@ void HttpRequest::Send(std::function<void(HttpResult)> completion, HttpCompletio
     for (const auto& [n, v] : mHeaders) spec.headerLines.push_back(n + ": " + v);
     if (!mKeepAlive) spec.headerLines.push_back("Connection: close");
     if (!mExpect100) spec.headerLines.push_back("Expect:");
-    spec.body = mBody;
+    spec.body = std::move(mBody);  // sent once; nothing reads it afterwards
     spec.headerTimeoutMs = mTimeoutMs > 0 ? mTimeoutMs : 0;
     spec.stallTimeoutMs = mStallTimeoutMs > 0 ? mStallTimeoutMs : mTimeoutMs > 0 ? mTimeoutMs : kDefaultStallTimeoutMs;
     spec.maxBodyBytes = mMaxBodyBytes;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <strings.h>
+#include <typeinfo>
 
 #include "engine/io/Encoding.h"
 #include "engine/core/Exceptions.h"
@@ -183,7 +184,7 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
     }
     if (!hasContentType) spec.headerLines.push_back("Content-Type:");  // libcurl would add a form type to a POST
     spec.headerLines.push_back("Expect:");
-    spec.body = mUpload;
+    spec.body = std::move(mUpload);  // sent once; nothing reads it afterwards
     spec.totalTimeoutMs = mTimeoutSeconds > 0 ? static_cast<long>(mTimeoutSeconds) * 1000 : 0;
     const int stallSeconds = mStallTimeoutSeconds > 0 ? mStallTimeoutSeconds : mTimeoutSeconds;
     spec.stallTimeoutMs = stallSeconds > 0 ? static_cast<long>(stallSeconds) * 1000 : kDefaultStallTimeoutMs;
@@ -191,8 +192,9 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
     spec.bufferSize = 512 * 1024;
     if (mCertificate) {
         // Handlers of one rule share connections; one without a rule key shares with nobody.
+        // The class is part of the key: two classes never share by naming the same rule.
         if (std::string rule = mCertificate->TrustRuleKey(); !rule.empty()) {
-            spec.poolKey = "handler:" + rule;
+            spec.poolKey = std::string("handler:") + typeid(*mCertificate).name() + ":" + rule;
         } else {
             static std::atomic<uint64_t> alone{0};
             spec.poolKey = "handler#" + std::to_string(alone.fetch_add(1) + 1);

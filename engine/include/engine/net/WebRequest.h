@@ -59,10 +59,10 @@ public:
     virtual ~CertificateHandler() = default;
     // `certificateData`: the server's certificate, DER. Default: refuse.
     virtual bool ValidateCertificate(const std::vector<uint8_t>& certificateData);
-    // Names the rule the handler judges by. Handlers that return the same non-empty key promise
-    // to answer alike for every certificate, so connections and sessions one of them accepted
-    // may serve exchanges of the others. Empty (the default): the handler's exchange shares
-    // with no other.
+    // Names the rule the handler judges by. Handlers of one class that return the same
+    // non-empty key promise to answer alike for every certificate, so connections and sessions
+    // one of them accepted may serve exchanges of the others. Empty (the default): the
+    // handler's exchange shares with no other.
     virtual std::string TrustRuleKey() const { return {}; }
 
 protected:
