@@ -116,7 +116,7 @@ private:
             if (mStop) return;
             const uintptr_t target = mTarget;
             lock.unlock();
-            while (done < target) {
+            while (done < target && !mStop.load(std::memory_order_relaxed)) {
                 const uintptr_t step = std::min<uintptr_t>(target - done, size_t(2) << 20);
                 if (::madvise(reinterpret_cast<void*>(done), step, MADV_POPULATE_WRITE) != 0) return;
                 done += step;
@@ -133,7 +133,7 @@ private:
     uintptr_t mBegin = 0, mEnd = 0;
     uintptr_t mTarget = 0;  // under mMutex
     uintptr_t mPosted = 0;  // network thread only
-    bool mStop = false;     // under mMutex
+    std::atomic<bool> mStop{false};  // set under mMutex, so that the wait sees it
 };
 
 struct Transfer {
@@ -310,6 +310,8 @@ size_t OnHeader(char* buffer, size_t size, size_t count, void* userp) {
                 t->headersDone = true;
                 t->outcome.headers = t->head->TakeHeaders();
                 t->declaredLength = t->head->contentLength();
+                // A HEAD answer, a 204 and a 304 declare a length without sending a body.
+                if (t->spec.method == "HEAD" || t->head->status() == 204 || t->head->status() == 304) t->declaredLength.reset();
                 if (t->declaredLength && *t->declaredLength > t->spec.maxBodyBytes) {
                     t->outcome.tooLarge = true;
                     t->outcome.message = "The response declares " + std::to_string(*t->declaredLength) +

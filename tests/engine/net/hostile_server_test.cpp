@@ -165,6 +165,23 @@ TEST_F(HostileServerTest, EveryExchangeEndsWithinItsLimitAndCostsOnlyWhatArrived
     }
 }
 
+TEST_F(HostileServerTest, LengthOfABodyThatDoesNotComeIsNoReasonToRefuse) {
+    // A HEAD answer and a 304 declare the length of a body they never send.
+    ScriptedHttpServer server([](auto& c) {
+        const bool head = c.head().starts_with("HEAD");
+        c.Write(std::string(head ? "HTTP/1.1 200 OK" : "HTTP/1.1 304 Not Modified") + "\r\nContent-Length: 1073741824\r\n\r\n");
+    });
+    for (const char* method : {"HEAD", "GET"}) {
+        auto req = HttpRequest::Create(server.url("/"));
+        req->SetMethod(method);
+        std::optional<HttpResult> result;
+        req->Send([&](HttpResult r) { result = std::move(r); });
+        ASSERT_TRUE(PumpFramesUntil([&] { return result.has_value(); }));
+        EXPECT_FALSE(result->failed()) << method << ": " << result->failureMessage;
+        EXPECT_EQ(result->response.statusCode, std::string(method) == "HEAD" ? 200 : 304);
+    }
+}
+
 TEST(HttpLimitsTest, LimitsMustBePositive) {
     auto http = HttpRequest::Create("http://127.0.0.1:1/");
     EXPECT_THROW(http->SetStallTimeout(0), engine::ArgumentOutOfRangeException);
