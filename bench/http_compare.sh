@@ -4,11 +4,11 @@
 # median throughput of each, their ratio, and the peak memory of bench_http against the body.
 # Goal: at least 90% of curl's throughput; peak memory at most 1.3 times the body.
 #
-#   bench/http_compare.sh [build-folder]      (default build/release; RUNS=5 SIZE_MIB=200)
+#   bench/http_compare.sh [build-folder]      (default build/release; RUNS=15 SIZE_MIB=200)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
-runs=${RUNS:-5}
+runs=${RUNS:-15}
 size_mib=${SIZE_MIB:-200}
 bench="$build/bench/bench_http"
 [ -x "$bench" ] || { echo "build $bench first (cmake --build --preset release)" >&2; exit 1; }
@@ -16,7 +16,7 @@ command -v nginx >/dev/null || { echo "nginx is needed" >&2; exit 1; }
 command -v curl >/dev/null || { echo "curl is needed" >&2; exit 1; }
 
 work="$(cd "$build" && pwd)/bench-http"
-mkdir -p "$work/www" "$work/logs" "$work/tmp"
+mkdir -p "$work/www"
 body="$work/www/body.bin"
 bytes=$((size_mib * 1024 * 1024))
 if [ ! -f "$body" ] || [ "$(stat -c %s "$body")" -ne "$bytes" ]; then
@@ -26,32 +26,13 @@ fi
 chmod a+rx "$work" "$work/www"
 chmod a+r "$body"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
-cat >"$work/nginx.conf" <<CONF
-daemon off;
-worker_processes 1;
-pid $work/nginx.pid;
-error_log $work/logs/error.log warn;
-events { worker_connections 64; }
-http {
-    access_log off;
-    sendfile on;
-    tcp_nopush on;
-    client_body_temp_path $work/tmp/body;
-    proxy_temp_path $work/tmp/proxy;
-    fastcgi_temp_path $work/tmp/fastcgi;
-    uwsgi_temp_path $work/tmp/uwsgi;
-    scgi_temp_path $work/tmp/scgi;
-    types { application/octet-stream bin; }
+. bench/support/nginx.sh
+port=$(free_port)
+nginx_start "$work" 1 "    types { application/octet-stream bin; }
     server {
         listen 127.0.0.1:$port;
         root $work/www;
-    }
-}
-CONF
-nginx -c "$work/nginx.conf" -p "$work" &
-nginx_pid=$!
-trap 'kill "$nginx_pid" 2>/dev/null; wait "$nginx_pid" 2>/dev/null || true' EXIT
+    }"
 url="http://127.0.0.1:$port/body.bin"
 for _ in $(seq 100); do
     curl -s -o /dev/null -r 0-0 "$url" && break

@@ -18,6 +18,7 @@ namespace {
 struct Rule {
     std::mutex mutex;
     ServerCertificateValidator validator;
+    uint64_t generation = 0;  // distinct for each rule installed
 };
 
 Rule& TheRule() {
@@ -25,10 +26,10 @@ Rule& TheRule() {
     return *rule;
 }
 
-ServerCertificateValidator CurrentRule() {
+std::pair<ServerCertificateValidator, uint64_t> CurrentRule() {
     Rule& r = TheRule();
     std::lock_guard lock(r.mutex);
-    return r.validator;
+    return {r.validator, r.generation};
 }
 
 // Headers that the class library's request manages through its own properties.
@@ -37,6 +38,8 @@ constexpr const char* kManagedHeaders[] = {"Accept", "Connection", "Content-Leng
                                            "Range", "Referer", "Transfer-Encoding", "User-Agent"};
 
 HttpFailure FailureOf(const net::TransferOutcome& o) {
+    if (o.tooLarge) return HttpFailure::ResponseTooLarge;
+    if (o.insecureRedirect) return HttpFailure::InsecureRedirect;
     if (o.timedOut) return HttpFailure::Timeout;
     if (o.certificateRefused) return HttpFailure::Certificate;
     switch (o.curlCode) {
@@ -132,6 +135,16 @@ void HttpRequest::AddHeader(const std::string& name, const std::string& value) {
     mHeaders.emplace_back(name, value);
 }
 
+void HttpRequest::SetStallTimeout(int milliseconds) {
+    if (milliseconds <= 0) throw ArgumentOutOfRangeException("value");
+    mStallTimeoutMs = milliseconds;
+}
+
+void HttpRequest::SetMaxResponseContentBufferSize(uint64_t bytes) {
+    if (bytes == 0) throw ArgumentOutOfRangeException("value");
+    mMaxBodyBytes = bytes;
+}
+
 void HttpRequest::SetMaximumAutomaticRedirections(int count) {
     if (count <= 0) throw ArgumentException("The specified value must be greater than 0.", "value");
     mMaxRedirects = count;
@@ -156,15 +169,21 @@ void HttpRequest::Send(std::function<void(HttpResult)> completion, HttpCompletio
     for (const auto& [n, v] : mHeaders) spec.headerLines.push_back(n + ": " + v);
     if (!mKeepAlive) spec.headerLines.push_back("Connection: close");
     if (!mExpect100) spec.headerLines.push_back("Expect:");
-    spec.body = mBody;
+    spec.body = std::move(mBody);  // sent once; nothing reads it afterwards
     spec.headerTimeoutMs = mTimeoutMs > 0 ? mTimeoutMs : 0;
+    spec.stallTimeoutMs = mStallTimeoutMs > 0 ? mStallTimeoutMs : mTimeoutMs > 0 ? mTimeoutMs : kDefaultStallTimeoutMs;
+    spec.maxBodyBytes = mMaxBodyBytes;
     spec.maxRedirects = mMaxRedirects;
     spec.forbidReuse = !mKeepAlive;
     // libcurl would negotiate HTTP/2 with a server that offers it, and HTTP/2 has no
     // "Connection: close"; the class library's client speaks HTTP/1.1.
     spec.http11Only = true;
     spec.group = mGroup;
-    spec.verifier = CurrentRule();
+    auto [rule, generation] = CurrentRule();
+    if (rule) {
+        spec.verifier = std::move(rule);
+        spec.poolKey = "rule#" + std::to_string(generation);
+    }
 
     auto exchange = std::make_shared<Exchange>();
     exchange->completion = std::move(completion);
@@ -208,6 +227,7 @@ void HttpClient::SetServerCertificateValidationCallback(ServerCertificateValidat
     Rule& r = TheRule();
     std::lock_guard lock(r.mutex);
     r.validator = std::move(rule);
+    ++r.generation;  // connections judged by the old rule are not lent to the new one
 }
 
 bool HttpClient::HasServerCertificateValidationCallback() {

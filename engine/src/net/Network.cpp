@@ -10,11 +10,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstring>
+#include <strings.h>
 #include <arpa/inet.h>
+#include <malloc.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +29,7 @@
 #include <unordered_map>
 
 #include "engine/core/Console.h"
+#include "engine/net/HttpResponseHead.h"
 #include "net/TrustStore.h"
 
 namespace engine::net {
@@ -31,12 +37,104 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Reservations from a Content-Length beyond this are not made up front (a hostile length must
-// not allocate); the buffer then grows as data arrives.
-constexpr curl_off_t kMaxReserve = curl_off_t(1) << 30;
-// Bodies from this size on get their buffer's pages faulted in by a helper thread while the data
-// is still on its way, so that the network thread only copies.
+// A body buffer starts this large, or at the declared length up to kTrustedLength (untouched
+// pages cost no memory, and small files, most of a CDN's, are then copied only once).
+constexpr size_t kFirstReserve = size_t(64) << 10;
+constexpr uint64_t kTrustedLength = uint64_t(1) << 20;
+// With a declared length the buffer grows to at most this many times what has arrived (and
+// never past the length); without one it doubles. A large body that tells the truth is so
+// copied once, early; one that lies costs address space at most, never resident memory, since
+// pages are faulted in only in step with what arrives (below).
+constexpr uint64_t kGrowthDeclared = 256;
+// Buffers from this size on have their pages faulted in by a helper thread ahead of the
+// copies, at most kPrefaultLead or as much again as has arrived beyond what has arrived.
 constexpr size_t kPrefaultFrom = size_t(4) << 20;
+constexpr size_t kPrefaultLead = size_t(16) << 20;
+constexpr size_t kPrefaultStep = size_t(1) << 20;
+// Idle connection pools kept (each holds the connections and sessions of one trust rule).
+constexpr size_t kMaxIdlePools = 8;
+
+// Faults in the pages of a body buffer on its own thread while the network thread fills it.
+// It writes nothing (the kernel only maps the pages), so it may run beside the copies into the
+// same buffer; where the call is not supported it does nothing.
+class Prefaulter {
+public:
+    ~Prefaulter() { Stop(); }
+    bool active() const noexcept { return mThread.joinable(); }
+
+    void Start(uint8_t* base, size_t capacity) {
+        Stop();
+#ifdef MADV_POPULATE_WRITE
+        mPage = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+        mBegin = (reinterpret_cast<uintptr_t>(base) + mPage - 1) & ~(mPage - 1);
+        mEnd = (reinterpret_cast<uintptr_t>(base) + capacity) & ~(mPage - 1);
+        if (mEnd <= mBegin) return;
+        mTarget = mPosted = mBegin;
+        mStop = false;
+        try {
+            mThread = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the copies fault the pages in themselves.
+        }
+#else
+        (void)base;
+        (void)capacity;
+#endif
+    }
+
+    // Lets the helper fault pages in up to `upTo` (an address inside the buffer).
+    void Advance(const uint8_t* upTo) {
+        if (!active()) return;
+        const uintptr_t target = std::min(mEnd, reinterpret_cast<uintptr_t>(upTo) & ~(mPage - 1));  // madvise takes whole pages
+        if (target < mPosted + kPrefaultStep && target < mEnd) return;
+        if (target <= mPosted) return;
+        mPosted = target;
+        {
+            std::lock_guard lock(mMutex);
+            mTarget = target;
+        }
+        mWake.notify_one();
+    }
+
+    void Stop() {
+        if (!mThread.joinable()) return;
+        {
+            std::lock_guard lock(mMutex);
+            mStop = true;
+        }
+        mWake.notify_one();
+        mThread.join();
+    }
+
+private:
+    void Run() {
+#ifdef MADV_POPULATE_WRITE
+        uintptr_t done = mBegin;
+        std::unique_lock lock(mMutex);
+        for (;;) {
+            mWake.wait(lock, [&] { return mStop || mTarget > done; });
+            if (mStop) return;
+            const uintptr_t target = mTarget;
+            lock.unlock();
+            while (done < target && !mStop.load(std::memory_order_relaxed)) {
+                const uintptr_t step = std::min<uintptr_t>(target - done, size_t(2) << 20);
+                if (::madvise(reinterpret_cast<void*>(done), step, MADV_POPULATE_WRITE) != 0) return;
+                done += step;
+            }
+            lock.lock();
+        }
+#endif
+    }
+
+    std::thread mThread;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    uintptr_t mPage = 4096;
+    uintptr_t mBegin = 0, mEnd = 0;
+    uintptr_t mTarget = 0;  // under mMutex
+    uintptr_t mPosted = 0;  // network thread only
+    std::atomic<bool> mStop{false};  // set under mMutex, so that the wait sees it
+};
 
 struct Transfer {
     uint64_t id = 0;
@@ -45,36 +143,25 @@ struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::shared_ptr<const TrustSnapshot> trust;
+    std::string pool;  // the pool it draws connections from, while launched
     char errbuf[CURL_ERROR_SIZE] = {};
     TransferOutcome outcome;
-    bool inBlock = false;     // a response header block is being read
-    bool headersDone = false; // the final response's headers are in
+    std::optional<HttpResponseHeadReader> head;
+    std::optional<uint64_t> declaredLength;  // of the final response
+    bool headersDone = false;                // the final response's headers are in
     Clock::time_point headerDeadline = Clock::time_point::max();
-    std::thread prefault;
+    // Stall watch: when the traffic last grew by kStallProgressBytes, and how much it was then.
+    Clock::time_point progressAt;
+    uint64_t progressBytes = 0;
+    uint64_t received = 0;  // head and body bytes
+    Prefaulter prefault;
 
     ~Transfer() {
-        if (prefault.joinable()) prefault.join();
+        prefault.Stop();
         if (headers) curl_slist_free_all(headers);
         if (easy) curl_easy_cleanup(easy);
     }
 };
-
-// Faults in the pages of a freshly reserved body buffer. It writes nothing (the kernel only maps
-// the pages), so it may run beside the copies into the same buffer; where the call is not
-// supported it does nothing.
-void StartPrefault(Transfer& t) {
-    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(t.outcome.body.data()) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(t.outcome.body.data()) + t.outcome.body.capacity()) & ~(page - 1);
-    if (end <= begin || t.prefault.joinable()) return;
-#ifdef MADV_POPULATE_WRITE
-    try {
-        t.prefault = std::thread([begin, end] { ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); });
-    } catch (const std::system_error&) {
-        // No thread to spare: the copies fault the pages in themselves.
-    }
-#endif
-}
 
 struct Command {
     enum Kind { Start, Cancel } kind;
@@ -93,17 +180,6 @@ GroupTable& Groups() {
     return *table;
 }
 
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
-    return std::string(s.substr(b, e - b));
-}
-
-bool IsRedirectStatus(long status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 std::optional<X509Certificate> ToCertificate(X509* x) {
     unsigned char* der = nullptr;
     const int len = i2d_X509(x, &der);
@@ -118,11 +194,51 @@ bool IsIpLiteral(const std::string& host) {
     return inet_pton(AF_INET, host.c_str(), buf) == 1 || inet_pton(AF_INET6, host.c_str(), buf) == 1;
 }
 
-// The certificate step of a TLS handshake: the default validation first, then the transfer's own
-// decision. Returning 1 with X509_V_OK accepts the chain; libcurl still checks the host name.
+// The default validation of a chain against the installed list: checked with the list's own
+// store (libcurl's is left empty), and a chain that passed before is not checked again while
+// its certificates are valid. Without a list, libcurl's store (the system's) decides.
+int DefaultValidation(X509_STORE_CTX* ctx, const Transfer& t) {
+    if (!t.trust) return X509_verify_cert(ctx);
+    X509* leaf = X509_STORE_CTX_get0_cert(ctx);
+    STACK_OF(X509)* sent = X509_STORE_CTX_get0_untrusted(ctx);
+    std::string key = "tls\n";
+    auto append = [&key](X509* x) {
+        unsigned char* der = nullptr;
+        const int len = i2d_X509(x, &der);
+        if (len > 0) AppendToChainKey(key, der, static_cast<size_t>(len));
+        OPENSSL_free(der);
+    };
+    append(leaf);
+    for (int i = 0; sent && i < sk_X509_num(sent); ++i) append(sk_X509_value(sent, i));
+    if (t.trust->verdicts.Find(key, std::time(nullptr))) {
+        X509_STORE_CTX_set_error(ctx, X509_V_OK);
+        return 1;
+    }
+    X509_STORE_CTX* own = X509_STORE_CTX_new();
+    int ok = 0;
+    if (own && X509_STORE_CTX_init(own, t.trust->store.get(), leaf, sent) == 1) {
+        X509_STORE_CTX_set_default(own, "ssl_server");
+        ok = X509_verify_cert(own);
+        X509_STORE_CTX_set_error(ctx, ok == 1 ? X509_V_OK : X509_STORE_CTX_get_error(own));
+        if (ok == 1) {
+            ChainVerdicts::Verdict verdict;
+            SetValidity(verdict, X509_STORE_CTX_get0_chain(own));
+            t.trust->verdicts.Remember(std::move(key), std::move(verdict));
+        }
+    } else {
+        X509_STORE_CTX_set_error(ctx, X509_V_ERR_OUT_OF_MEM);
+    }
+    X509_STORE_CTX_free(own);
+    return ok == 1 ? 1 : 0;
+}
+
+// The certificate step of a new connection's TLS handshake: the default validation when the
+// transfer's decision wants its findings (or there is no decision), then that decision.
+// Returning 1 with X509_V_OK accepts the chain; libcurl still checks the host name.
 int VerifyCertificateChain(X509_STORE_CTX* ctx, void* arg) {
     auto* t = static_cast<Transfer*>(arg);
-    const int defaultOk = X509_verify_cert(ctx);
+    const bool wantsDefault = t->spec.verifierWantsDefaultVerdict || !t->spec.verifier;
+    const int defaultOk = wantsDefault ? DefaultValidation(ctx, *t) : 1;
     if (!t->spec.verifier) return defaultOk;
 
     bool accept = false;
@@ -144,11 +260,13 @@ int VerifyCertificateChain(X509_STORE_CTX* ctx, void* arg) {
                     if (auto c = ToCertificate(x)) context.presentedChain.push_back(std::move(*c));
                 }
             }
-            if (defaultOk != 1) context.sslPolicyErrors |= SslPolicyRemoteCertificateChainErrors;
-            const bool nameOk = IsIpLiteral(context.host)
-                                    ? X509_check_ip_asc(leaf, context.host.c_str(), 0) == 1
-                                    : X509_check_host(leaf, context.host.c_str(), context.host.size(), 0, nullptr) == 1;
-            if (!nameOk) context.sslPolicyErrors |= SslPolicyRemoteCertificateNameMismatch;
+            if (t->spec.verifierWantsDefaultVerdict) {
+                if (defaultOk != 1) context.sslPolicyErrors |= SslPolicyRemoteCertificateChainErrors;
+                const bool nameOk = IsIpLiteral(context.host)
+                                        ? X509_check_ip_asc(leaf, context.host.c_str(), 0) == 1
+                                        : X509_check_host(leaf, context.host.c_str(), context.host.size(), 0, nullptr) == 1;
+                if (!nameOk) context.sslPolicyErrors |= SslPolicyRemoteCertificateNameMismatch;
+            }
             accept = t->spec.verifier(context);
         }
     } catch (const std::exception& e) {
@@ -167,48 +285,41 @@ int VerifyCertificateChain(X509_STORE_CTX* ctx, void* arg) {
     return 0;
 }
 
+// Runs for each new TLS connection (never for a reused one).
 CURLcode SetupSslContext(CURL*, void* sslctx, void* userp) {
-    SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(sslctx), VerifyCertificateChain, userp);
+    auto* ctx = static_cast<SSL_CTX*>(sslctx);
+    auto* t = static_cast<Transfer*>(userp);
+    // A pooled connection outlives the transfer that judged it: no later handshake on it may
+    // call back into that transfer.
+    SSL_CTX_set_options(ctx, SSL_OP_NO_RENEGOTIATION);
+    if (t->trust || t->spec.verifier) SSL_CTX_set_cert_verify_callback(ctx, VerifyCertificateChain, userp);
     return CURLE_OK;
 }
 
 size_t OnHeader(char* buffer, size_t size, size_t count, void* userp) {
     auto* t = static_cast<Transfer*>(userp);
     const size_t n = size * count;
-    std::string_view line(buffer, n);
+    t->received += n;
     try {
-        if (line.starts_with("HTTP/")) {
-            // A new response: an interim one, a redirect, or the final one.
-            t->inBlock = true;
-            t->outcome.headers.clear();
-            t->outcome.body.clear();
-            const size_t sp = line.find(' ');
-            t->outcome.status = sp == std::string_view::npos ? 0 : std::atol(std::string(line.substr(sp + 1, 3)).c_str());
-        } else if (line == "\r\n" || line == "\n") {
-            if (!t->inBlock) return n;
-            t->inBlock = false;
-            const long status = t->outcome.status;
-            bool final = status >= 200;
-            if (final && IsRedirectStatus(status) && t->spec.maxRedirects > 0) {
-                long redirects = 0;
-                curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_COUNT, &redirects);
-                bool hasLocation = false;
-                for (const auto& h : t->outcome.headers)
-                    if (strcasecmp(h.first.c_str(), "Location") == 0) hasLocation = true;
-                if (hasLocation && redirects < t->spec.maxRedirects) final = false;
-            }
-            if (final) {
+        switch (t->head->Feed(std::string_view(buffer, n))) {
+            case HttpResponseHeadReader::Event::InsecureRedirect:
+                t->outcome.insecureRedirect = true;
+                t->outcome.message = "Refused a redirect from https to http: " + t->head->location();
+                return 0;
+            case HttpResponseHeadReader::Event::Final:
                 t->headersDone = true;
-                curl_off_t length = -1;
-                if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
-                    length <= kMaxReserve)
-                {
-                    t->outcome.body.reserve(static_cast<size_t>(length));
-                    if (t->outcome.body.capacity() >= kPrefaultFrom) StartPrefault(*t);
+                t->outcome.headers = t->head->TakeHeaders();
+                t->declaredLength = t->head->contentLength();
+                // A HEAD answer, a 204 and a 304 declare a length without sending a body.
+                if (t->spec.method == "HEAD" || t->head->status() == 204 || t->head->status() == 304) t->declaredLength.reset();
+                if (t->declaredLength && *t->declaredLength > t->spec.maxBodyBytes) {
+                    t->outcome.tooLarge = true;
+                    t->outcome.message = "The response declares " + std::to_string(*t->declaredLength) +
+                                         " bytes, more than the maximum of " + std::to_string(t->spec.maxBodyBytes) + ".";
+                    return 0;
                 }
-            }
-        } else if (const size_t colon = line.find(':'); colon != std::string_view::npos && t->inBlock) {
-            t->outcome.headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+                break;
+            default: break;
         }
     } catch (const std::bad_alloc&) {
         t->outcome.outOfMemory = true;
@@ -217,18 +328,39 @@ size_t OnHeader(char* buffer, size_t size, size_t count, void* userp) {
     return n;
 }
 
+// Makes room for `needed` bytes, growing in step with what has arrived.
+void Grow(Transfer& t, size_t needed) {
+    auto& body = t.outcome.body;
+    if (t.declaredLength && needed > *t.declaredLength) t.declaredLength.reset();  // the length was wrong
+    const uint64_t limit = t.declaredLength ? *t.declaredLength : t.spec.maxBodyBytes;
+    const uint64_t factor = t.declaredLength ? kGrowthDeclared : 2;
+    uint64_t want = std::max<uint64_t>(t.declaredLength ? kTrustedLength : kFirstReserve, uint64_t(body.size()) * factor);
+    want = std::max<uint64_t>(std::min(want, limit), needed);
+    t.prefault.Stop();
+    body.reserve(static_cast<size_t>(want));
+    if (body.capacity() >= kPrefaultFrom) t.prefault.Start(body.data(), body.capacity());
+}
+
 size_t OnBody(char* data, size_t size, size_t count, void* userp) {
     auto* t = static_cast<Transfer*>(userp);
     const size_t n = size * count;
     t->headersDone = true;
+    t->received += n;
+    auto& body = t->outcome.body;
+    if (body.size() + n > t->spec.maxBodyBytes) {
+        t->outcome.tooLarge = true;
+        t->outcome.message = "The response is larger than the maximum of " + std::to_string(t->spec.maxBodyBytes) + " bytes.";
+        return 0;
+    }
     try {
+        if (body.size() + n > body.capacity()) Grow(*t, body.size() + n);
         // insert copies once; resize would zero the bytes first.
-        auto& body = t->outcome.body;
         body.insert(body.end(), reinterpret_cast<const uint8_t*>(data), reinterpret_cast<const uint8_t*>(data) + n);
     } catch (const std::bad_alloc&) {
         t->outcome.outOfMemory = true;
         return 0;
     }
+    if (t->prefault.active()) t->prefault.Advance(body.data() + body.size() + std::max(body.size(), kPrefaultLead));
     return n;
 }
 
@@ -239,8 +371,22 @@ class Network {
 public:
     Network() {
         static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        std::call_once(once, [] {
+            curl_global_init(CURL_GLOBAL_DEFAULT);
+#if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
+            // Every body is a fresh buffer of up to a few MiB. glibc's allocator returns freed
+            // memory at the top of an arena to the system at once and mmaps anything above
+            // 128 KiB until a large free has taught it otherwise, so each download paid its
+            // pages' faults anew (the largest cost per file of many small ones). Pin the
+            // thresholds where its own adaptation would settle for such buffers.
+            mallopt(M_MMAP_THRESHOLD, 4 << 20);
+            mallopt(M_TRIM_THRESHOLD, 8 << 20);
+#endif
+        });
         mMulti = curl_multi_init();
+        // Room for the idle connections of several hosts and pools (libcurl's default scales
+        // with the transfers running at the moment, which is one when they go one at a time).
+        curl_multi_setopt(mMulti, CURLMOPT_MAXCONNECTS, 64L);
         mThread = std::thread([this] { Run(); });
     }
 
@@ -254,9 +400,12 @@ public:
         // What was never completed is dropped here, on the thread that shuts down, so that the
         // completions it holds (and whatever they hold) are released there too.
         for (auto& [id, t] : mTransfers)
-            if (t->easy) curl_multi_remove_handle(mMulti, t->easy);
+            if (t->easy) Detach(*t);
         mTransfers.clear();
         mCommands.clear();
+        for (auto& [key, pool] : mPools)
+            if (pool.share) curl_share_cleanup(pool.share);
+        mPools.clear();
         curl_multi_cleanup(mMulti);
     }
 
@@ -266,10 +415,10 @@ public:
             if (mStop) return;  // shutting down: the transfer is dropped, its completion never runs
             mCommands.push_back(std::move(command));
         }
-        curl_multi_wakeup(mMulti);
+        // A completion that starts the next transfer needs no wake-up: the loop looks for
+        // commands before it waits.
+        if (tOwnNetwork != this) curl_multi_wakeup(mMulti);
     }
-
-    bool IsNetworkThread() const { return std::this_thread::get_id() == mThread.get_id(); }
 
 private:
     struct Group {
@@ -277,8 +426,18 @@ private:
         std::deque<uint64_t> waiting;
     };
 
+    // The connections and TLS sessions of one trust rule under one installed list.
+    struct Pool {
+        CURLSH* share = nullptr;
+        int active = 0;
+        bool reusable = true;
+        uint64_t trustGeneration = 0;
+        Clock::time_point lastUsed;
+    };
+
     void Run() {
         tOwnNetwork = this;
+        pthread_setname_np(pthread_self(), "engine-net");
         for (;;) {
             std::vector<Command> commands;
             {
@@ -296,15 +455,24 @@ private:
                 finished = Collect();
                 finished = CheckDeadlines() || finished;
             } while (finished);
+            {
+                std::lock_guard lock(mMutex);
+                if (!mCommands.empty()) continue;
+            }
             curl_multi_poll(mMulti, nullptr, 0, PollTimeoutMs(), nullptr);
         }
         tOwnNetwork = nullptr;
     }
 
+    static Clock::duration StallLimit(const Transfer& t) { return std::chrono::milliseconds(t.spec.stallTimeoutMs); }
+
     int PollTimeoutMs() const {
         auto nearest = Clock::time_point::max();
-        for (const auto& [id, t] : mTransfers)
-            if (t->easy && !t->headersDone) nearest = std::min(nearest, t->headerDeadline);
+        for (const auto& [id, t] : mTransfers) {
+            if (!t->easy) continue;
+            if (!t->headersDone) nearest = std::min(nearest, t->headerDeadline);
+            nearest = std::min(nearest, t->progressAt + StallLimit(*t));
+        }
         if (nearest == Clock::time_point::max()) return 1000;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(nearest - Clock::now()).count() + 1;
         return static_cast<int>(std::clamp<long long>(ms, 0, 1000));
@@ -316,8 +484,7 @@ private:
             if (it == mTransfers.end()) return;
             Transfer& t = *it->second;
             if (t.easy) {
-                curl_multi_remove_handle(mMulti, t.easy);
-                ReleaseSlot(t.spec.group);
+                Detach(t);
             } else if (!t.spec.group.empty()) {
                 auto& w = mGroups[t.spec.group].waiting;
                 w.erase(std::remove(w.begin(), w.end(), t.id), w.end());
@@ -343,6 +510,7 @@ private:
 
     void LaunchWaiting() {
         for (auto& [name, g] : mGroups) {
+            if (g.waiting.empty()) continue;
             const int limit = GroupLimit(name);
             while (!g.waiting.empty() && (limit <= 0 || g.active < limit)) {
                 const uint64_t id = g.waiting.front();
@@ -359,6 +527,73 @@ private:
         if (group.empty()) return;
         auto it = mGroups.find(group);
         if (it != mGroups.end() && it->second.active > 0) --it->second.active;
+    }
+
+    CURLSH* AcquirePool(Transfer& t) {
+        const uint64_t generation = t.trust ? t.trust->generation : 0;
+        t.pool = t.spec.poolKey + '\n' + std::to_string(generation);
+        auto [it, inserted] = mPools.try_emplace(t.pool);
+        Pool& pool = it->second;
+        if (inserted) {
+            pool.reusable = t.spec.poolReusable;
+            pool.trustGeneration = generation;
+            pool.share = curl_share_init();
+            if (pool.share) {
+                curl_share_setopt(pool.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+                curl_share_setopt(pool.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+            }
+            PrunePools();
+        }
+        ++pool.active;
+        return pool.share;
+    }
+
+    void ReleasePool(Transfer& t) {
+        auto it = mPools.find(t.pool);
+        t.pool.clear();
+        if (it == mPools.end()) return;
+        if (--it->second.active > 0) return;
+        it->second.lastUsed = Clock::now();
+        if (!it->second.reusable) DropPool(it);
+        PrunePools();
+    }
+
+    void DropPool(std::map<std::string, Pool>::iterator it) {
+        if (it->second.share) curl_share_cleanup(it->second.share);  // closes its connections
+        mPools.erase(it);
+    }
+
+    // Idle pools of a list no longer installed can never serve again; of the others, the
+    // least recently used go beyond kMaxIdlePools.
+    void PrunePools() {
+        const auto trust = InstalledTrust();
+        const uint64_t current = trust ? trust->generation : 0;
+        size_t idle = 0;
+        for (auto it = mPools.begin(); it != mPools.end();) {
+            if (it->second.active == 0 && it->second.trustGeneration != current) {
+                DropPool(it++);
+                continue;
+            }
+            if (it->second.active == 0) ++idle;
+            ++it;
+        }
+        while (idle > kMaxIdlePools) {
+            auto oldest = mPools.end();
+            for (auto it = mPools.begin(); it != mPools.end(); ++it)
+                if (it->second.active == 0 && (oldest == mPools.end() || it->second.lastUsed < oldest->second.lastUsed)) oldest = it;
+            DropPool(oldest);
+            --idle;
+        }
+    }
+
+    // Takes a launched transfer off libcurl: its handle, its connection slot, its pool.
+    void Detach(Transfer& t) {
+        curl_multi_remove_handle(mMulti, t.easy);
+        curl_easy_cleanup(t.easy);  // before the pool: the handle holds on to the pool's share
+        t.easy = nullptr;
+        t.prefault.Stop();
+        ReleaseSlot(t.spec.group);
+        ReleasePool(t);
     }
 
     static void ReadLocalFile(Transfer& t) {
@@ -401,10 +636,13 @@ private:
         }
         t.easy = e;
         const TransferSpec& s = t.spec;
+        const bool https = s.url.size() > 6 && strncasecmp(s.url.c_str(), "https:", 6) == 0;
+        t.head.emplace(https, s.maxRedirects);
         curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
         curl_easy_setopt(e, CURLOPT_URL, s.url.c_str());
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // Never down from https to http (the head reader refuses it too, naming the redirect).
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, s.maxRedirects > 0 ? 1L : 0L);
@@ -439,27 +677,24 @@ private:
         if (s.headerTimeoutMs > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s.headerTimeoutMs);
         else if (s.totalTimeoutMs > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s.totalTimeoutMs);
         if (s.totalTimeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, s.totalTimeoutMs);
-        if (s.headerTimeoutMs > 0) t.headerDeadline = Clock::now() + std::chrono::milliseconds(s.headerTimeoutMs);
+        const auto now = Clock::now();
+        if (s.headerTimeoutMs > 0) t.headerDeadline = now + std::chrono::milliseconds(s.headerTimeoutMs);
+        t.progressAt = now;
 
-        // TLS: the installed list is the only CA source when there is one; a transfer with its
-        // own certificate decision gets a fresh connection and handshake every time, so that
-        // the decision is never skipped by a reused connection or a resumed session.
+        // TLS: the installed list (checked by VerifyCertificateChain) is the only CA source
+        // when there is one. Connections and sessions come from the pool of the
+        // transfer's trust rule, so the certificate decision made for a connection holds for
+        // every exchange that reuses it.
         t.trust = InstalledTrust();
         if (t.trust) {
-            curl_blob blob{const_cast<char*>(t.trust->pem.data()), t.trust->pem.size(), CURL_BLOB_COPY};
-            curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
             curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
             curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
         }
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (s.verifier) {
-            curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, SetupSslContext);
-            curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
-            curl_easy_setopt(e, CURLOPT_SSL_SESSIONID_CACHE, 0L);
-            curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
-            curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
-        }
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, SetupSslContext);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
+        if (CURLSH* share = AcquirePool(t)) curl_easy_setopt(e, CURLOPT_SHARE, share);
         if (s.forbidReuse) curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
         if (s.http11Only) curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
 
@@ -468,6 +703,7 @@ private:
             t.outcome.message = "the transfer could not be started";
             curl_easy_cleanup(e);
             t.easy = nullptr;
+            ReleasePool(t);
             FinishLater(t.id);
         }
     }
@@ -492,45 +728,68 @@ private:
             Transfer* raw = nullptr;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
             const CURLcode code = msg->data.result;
-            curl_multi_remove_handle(mMulti, msg->easy_handle);
             auto it = mTransfers.find(raw->id);
             if (it == mTransfers.end()) continue;
             std::unique_ptr<Transfer> t = std::move(it->second);
             mTransfers.erase(it);
-            ReleaseSlot(t->spec.group);
             any = true;
             TransferOutcome& o = t->outcome;
             o.curlCode = code;
-            if (code != CURLE_OK) {
-                o.message = curl_easy_strerror(code);
-                if (t->errbuf[0]) o.message += std::string(": ") + t->errbuf;
-                if (code == CURLE_OPERATION_TIMEDOUT) o.timedOut = true;
-                if (o.outOfMemory) o.message = "Out of memory while receiving the response.";
-            }
             curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &o.status);
             char* effective = nullptr;
             if (curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
                 o.effectiveUrl = effective;
+            Detach(*t);
+            if (code != CURLE_OK) {
+                if (code == CURLE_OPERATION_TIMEDOUT) o.timedOut = true;
+                if (o.outOfMemory) {
+                    o.message = "Out of memory while receiving the response.";
+                } else if (!o.tooLarge && !o.insecureRedirect) {
+                    o.message = curl_easy_strerror(code);
+                    if (t->errbuf[0]) o.message += std::string(": ") + t->errbuf;
+                }
+                DropResponse(o);
+            }
             Finish(std::move(t));
         }
         return any;
     }
 
+    // A failed exchange keeps nothing of what it had received.
+    static void DropResponse(TransferOutcome& o) {
+        std::vector<uint8_t>().swap(o.body);
+        o.headers.clear();
+    }
+
+    // Header deadlines and stalls: less than kStallProgressBytes moved within the stall limit.
     bool CheckDeadlines() {
         const auto now = Clock::now();
         std::vector<uint64_t> expired;
-        for (const auto& [id, t] : mTransfers)
-            if (t->easy && !t->headersDone && now >= t->headerDeadline) expired.push_back(id);
+        for (const auto& [id, t] : mTransfers) {
+            if (!t->easy) continue;
+            if (!t->headersDone && now >= t->headerDeadline) {
+                expired.push_back(id);
+                continue;
+            }
+            curl_off_t sent = 0;
+            curl_easy_getinfo(t->easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+            const uint64_t moved = t->received + static_cast<uint64_t>(std::max<curl_off_t>(sent, 0));
+            if (moved >= t->progressBytes + kStallProgressBytes) {
+                t->progressAt = now;
+                t->progressBytes = moved;
+            } else if (now - t->progressAt >= StallLimit(*t)) {
+                expired.push_back(id);
+            }
+        }
         for (uint64_t id : expired) {
             auto it = mTransfers.find(id);
             std::unique_ptr<Transfer> t = std::move(it->second);
             mTransfers.erase(it);
-            curl_multi_remove_handle(mMulti, t->easy);
-            ReleaseSlot(t->spec.group);
+            Detach(*t);
             t->outcome.curlCode = CURLE_OPERATION_TIMEDOUT;
             t->outcome.timedOut = true;
             t->outcome.message = "The operation has timed out.";
-            t->outcome.body.clear();
+            DropResponse(t->outcome);
             Finish(std::move(t));
         }
         return !expired.empty();
@@ -558,6 +817,7 @@ private:
     // Network thread only:
     std::map<uint64_t, std::unique_ptr<Transfer>> mTransfers;
     std::map<std::string, Group> mGroups;
+    std::map<std::string, Pool> mPools;
     std::vector<uint64_t> mFailedEarly;
 };
 

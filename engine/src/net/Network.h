@@ -6,6 +6,14 @@
 // many of its transfers run at once; the others wait in order. Waiting does not count towards a
 // transfer's time-outs, which start when it is handed to libcurl.
 //
+// Connection pools: connections and TLS sessions are kept per pool key (the transfer's trust
+// rule) and per installed certificate list, so that a connection or session whose certificate
+// was judged under one rule is never used under another. The certificate decision runs only
+// for new connections; a reused connection or a resumed session was judged when it was made.
+//
+// Every transfer ends: the stall limit (less than kStallProgressBytes arriving or leaving
+// within it) and the body limit bound it whatever the server does.
+//
 // Shutdown (called by Engine::Shutdown) cancels everything and joins the thread; no completion
 // runs after it returns. A later start brings the thread up again.
 #pragma once
@@ -32,11 +40,19 @@ struct TransferSpec {
     bool forbidReuse = false;
     // Speak HTTP/1.1 only (no HTTP/2 through ALPN), as the class library's client does.
     bool http11Only = false;
+    long stallTimeoutMs = 30000;  // must be > 0
+    uint64_t maxBodyBytes = kDefaultMaxResponseBodySize;
     long bufferSize = 64 * 1024;
     std::string group;  // empty: no connection limit
-    // Decides each server certificate (the default validation's findings are in the context);
-    // empty: the default validation decides. Runs on the network thread.
+    // Decides each new connection's server certificate; empty: the default validation decides.
+    // Runs on the network thread.
     std::function<bool(const ServerCertificateContext&)> verifier;
+    // The verifier wants the default validation's findings (sslPolicyErrors) in the context.
+    bool verifierWantsDefaultVerdict = true;
+    // Transfers with the same key judge certificates alike and share connections and sessions.
+    std::string poolKey;
+    // False: no later transfer will have this key (its pool goes when the transfer ends).
+    bool poolReusable = true;
     // Non-empty: the transfer reads this local file instead of using the network.
     std::string localFile;
 };
@@ -48,6 +64,8 @@ struct TransferOutcome {
     bool certificateRefused = false;
     bool localFileMissing = false;
     bool outOfMemory = false;
+    bool tooLarge = false;
+    bool insecureRedirect = false;
     long status = 0;
     std::string effectiveUrl;
     HttpHeaders headers;
@@ -60,6 +78,10 @@ using TransferDone = std::function<void(TransferOutcome&)>;
 uint64_t StartTransfer(TransferSpec spec, TransferDone done);
 void CancelTransfer(uint64_t id);
 void Shutdown();
+
+// Below this much traffic (received and sent) within the stall limit a transfer has stalled: it
+// also ends a server that drips its answer a few bytes at a time.
+inline constexpr uint64_t kStallProgressBytes = 1024;
 
 // Connection-group limits (any thread).
 void SetDefaultGroupLimit(int limit);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cctype>
 #include <strings.h>
+#include <typeinfo>
 
 #include "engine/io/Encoding.h"
 #include "engine/core/Exceptions.h"
@@ -55,6 +56,8 @@ struct Classified {
 Classified Classify(const net::TransferOutcome& o) {
     if (o.localFileMissing) return {WebRequestResult::ConnectionError, o.message};
     if (o.outOfMemory) return {WebRequestResult::DataProcessingError, "Out of memory while receiving data"};
+    if (o.tooLarge) return {WebRequestResult::DataProcessingError, "Response body exceeds the maximum size"};
+    if (o.insecureRedirect) return {WebRequestResult::ConnectionError, o.message};
     if (o.certificateRefused) return {WebRequestResult::ConnectionError, "Unable to complete SSL connection"};
     switch (o.curlCode) {
         case CURLE_OK:
@@ -110,6 +113,16 @@ std::string DownloadHandlerBuffer::text() const {
 }
 
 WebRequest::WebRequest(std::string url, std::string method) : mUrl(std::move(url)), mMethod(std::move(method)) {}
+
+void WebRequest::SetStallTimeout(int seconds) {
+    if (seconds <= 0) throw ArgumentOutOfRangeException("seconds");
+    mStallTimeoutSeconds = seconds;
+}
+
+void WebRequest::SetMaxResponseBodySize(uint64_t bytes) {
+    if (bytes == 0) throw ArgumentOutOfRangeException("bytes");
+    mMaxBodyBytes = bytes;
+}
 
 std::shared_ptr<WebRequest> WebRequest::Create(std::string url, std::string method) {
     if (!net::IsToken(method)) throw ArgumentException("Invalid HTTP method: " + method, "method");
@@ -171,10 +184,23 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
     }
     if (!hasContentType) spec.headerLines.push_back("Content-Type:");  // libcurl would add a form type to a POST
     spec.headerLines.push_back("Expect:");
-    spec.body = mUpload;
+    spec.body = std::move(mUpload);  // sent once; nothing reads it afterwards
     spec.totalTimeoutMs = mTimeoutSeconds > 0 ? static_cast<long>(mTimeoutSeconds) * 1000 : 0;
+    const int stallSeconds = mStallTimeoutSeconds > 0 ? mStallTimeoutSeconds : mTimeoutSeconds;
+    spec.stallTimeoutMs = stallSeconds > 0 ? static_cast<long>(stallSeconds) * 1000 : kDefaultStallTimeoutMs;
+    spec.maxBodyBytes = mMaxBodyBytes;
     spec.bufferSize = 512 * 1024;
     if (mCertificate) {
+        // Handlers of one rule share connections; one without a rule key shares with nobody.
+        // The class is part of the key: two classes never share by naming the same rule.
+        if (std::string rule = mCertificate->TrustRuleKey(); !rule.empty()) {
+            spec.poolKey = std::string("handler:") + typeid(*mCertificate).name() + ":" + rule;
+        } else {
+            static std::atomic<uint64_t> alone{0};
+            spec.poolKey = "handler#" + std::to_string(alone.fetch_add(1) + 1);
+            spec.poolReusable = false;
+        }
+        spec.verifierWantsDefaultVerdict = false;
         spec.verifier = [handler = mCertificate](const ServerCertificateContext& context) {
             std::vector<std::vector<uint8_t>> intermediates;
             intermediates.reserve(context.presentedChain.size());

@@ -84,6 +84,28 @@ TEST(X509ChainTest, BuildsOnlyToTheGivenAnchorsWithinValidity) {
     EXPECT_FALSE(chain.Build(direct, X509ChainPolicy{}));
 }
 
+TEST(X509ChainTest, BuildsAgainstTheInstalledListAreRememberedOnlyForThatList) {
+    TestCa root("Installed Root");
+    TestCa other("Other Installed Root");
+    TestCa intermediate = root.IssueIntermediate("Installed Intermediate");
+    const auto leaf = Cert(intermediate.Issue("leaf"));
+    const std::vector<X509Certificate> extra{Cert(intermediate.certificate())};
+    HttpCertificates::InstallTrustedCertificates({Cert(root.certificate())});
+    const auto installed = *HttpCertificates::TrustedCertificates();
+    X509Chain chain;
+    for (int i = 0; i < 2; ++i) {  // the second answer comes from what the first one found
+        EXPECT_TRUE(chain.Build(leaf, {installed, extra})) << i;
+        ASSERT_EQ(chain.elements().size(), 3u);
+        EXPECT_EQ(chain.elements().back(), installed[0]);
+    }
+    EXPECT_FALSE(chain.Build(leaf, {installed, {}}));  // other intermediates, another chain
+    // A new list is judged afresh, also for the same chain.
+    HttpCertificates::InstallTrustedCertificates({Cert(other.certificate())});
+    EXPECT_FALSE(chain.Build(leaf, {*HttpCertificates::TrustedCertificates(), extra}));
+    EXPECT_TRUE(chain.Build(leaf, {installed, extra}));  // the old list as a list of its own
+    HttpCertificates::ClearTrustedCertificates();
+}
+
 #ifdef TESTS_HAVE_HTTPLIB
 
 namespace {
@@ -144,7 +166,7 @@ TEST_F(TlsTest, DefaultValidationTrustsExactlyTheInstalledList) {
     EXPECT_FALSE(Fetch(mForeign->url()).failed());
 }
 
-TEST_F(TlsTest, ProcessRuleDecidesEveryExchangeButNeverTheHostName) {
+TEST_F(TlsTest, ProcessRuleDecidesTheChainButNeverTheHostName) {
     std::atomic<int> calls{0};
     std::vector<unsigned> seenErrors;
     std::mutex mutex;
@@ -163,12 +185,9 @@ TEST_F(TlsTest, ProcessRuleDecidesEveryExchangeButNeverTheHostName) {
     EXPECT_EQ(seenErrors[1], engine::SslPolicyRemoteCertificateChainErrors);
     EXPECT_EQ(seenErrors[2], engine::SslPolicyRemoteCertificateNameMismatch);
 
-    // No connection or TLS session is reused behind the rule's back.
-    for (int i = 0; i < 3; ++i) Fetch(mForeign->url());
-    EXPECT_EQ(calls.load(), 6);
 }
 
-TEST_F(TlsTest, WebRequestCertificateHandlerSeesEveryHandshakeAndCanRefuse) {
+TEST_F(TlsTest, WebRequestCertificateHandlerDecidesAndCanRefuse) {
     struct Recorder : engine::CertificateHandler {
         std::atomic<int>* calls;
         std::vector<uint8_t>* der;
@@ -200,7 +219,7 @@ TEST_F(TlsTest, WebRequestCertificateHandlerSeesEveryHandshakeAndCanRefuse) {
     EXPECT_EQ(run(mWrongHost->url(), true)->result(), engine::WebRequestResult::ConnectionError);
     EXPECT_EQ(calls.load(), 4);
     run(mGood->url(), true);
-    EXPECT_EQ(calls.load(), 5);  // a second exchange with the same server shakes hands again
+    EXPECT_EQ(calls.load(), 5);  // a handler without a rule key shares no connection
 
     // The base handler refuses.
     auto plain = engine::WebRequest::Create(mGood->url(), "GET");
@@ -208,6 +227,98 @@ TEST_F(TlsTest, WebRequestCertificateHandlerSeesEveryHandshakeAndCanRefuse) {
     auto op = plain->SendWebRequest();
     ASSERT_TRUE(PumpFramesUntil([&] { return op->isDone(); }));
     EXPECT_EQ(plain->result(), engine::WebRequestResult::ConnectionError);
+}
+
+#endif
+
+#ifdef TESTS_HAVE_HTTPLIB
+
+namespace {
+
+// Full and resumed TLS handshakes the server has completed.
+std::atomic<int> gFullHandshakes{0}, gResumedHandshakes{0};
+
+void CountHandshakes(const SSL* ssl, int where, int) {
+    if (where & SSL_CB_HANDSHAKE_DONE) ++(SSL_session_reused(const_cast<SSL*>(ssl)) ? gResumedHandshakes : gFullHandshakes);
+}
+
+// A handler of a named rule that counts the chains it judges.
+struct RuleHandler : engine::CertificateHandler {
+    RuleHandler(std::string rule, bool answer, std::atomic<int>* calls) : rule(std::move(rule)), answer(answer), calls(calls) {}
+    bool ValidateCertificate(const std::vector<uint8_t>&) override {
+        ++*calls;
+        return answer;
+    }
+    std::string TrustRuleKey() const override { return rule; }
+    std::string rule;
+    bool answer;
+    std::atomic<int>* calls;
+};
+
+}  // namespace
+
+TEST_F(TlsTest, EveryNewConnectionIsJudgedAndNoneIsLentAcrossRules) {
+    SSL_CTX_set_info_callback(dynamic_cast<httplib::SSLServer&>(mGood->server()).ssl_context(), CountHandshakes);
+    gFullHandshakes = gResumedHandshakes = 0;
+    auto web = [&](const std::string& rule, bool answer, std::atomic<int>* calls, int count) {
+        std::vector<std::shared_ptr<engine::WebRequest>> requests;
+        std::vector<std::shared_ptr<engine::WebRequestAsyncOperation>> ops;
+        for (int i = 0; i < count; ++i) {
+            auto req = engine::WebRequest::Create(mGood->url(), "GET");
+            req->SetDownloadHandler(std::make_unique<engine::DownloadHandlerBuffer>());
+            req->SetCertificateHandler(std::make_shared<RuleHandler>(rule, answer, calls));
+            ops.push_back(req->SendWebRequest());
+            requests.push_back(std::move(req));
+        }
+        EXPECT_TRUE(PumpFramesUntil([&] {
+            for (auto& op : ops)
+                if (!op->isDone()) return false;
+            return true;
+        }));
+        int ok = 0;
+        for (auto& r : requests) ok += r->result() == engine::WebRequestResult::Success;
+        return ok;
+    };
+    const auto handshakes = [] { return gFullHandshakes + gResumedHandshakes; };
+
+    // One rule, twelve exchanges one after another, then eight at once: connections are
+    // reused (the server closes one after five exchanges), and the handler judged exactly the
+    // chains of the full handshakes; a resumed session was judged when it was made.
+    std::atomic<int> ruleA{0};
+    for (int i = 0; i < 12; ++i) ASSERT_EQ(web("A", true, &ruleA, 1), 1);
+    EXPECT_EQ(web("A", true, &ruleA, 8), 8);
+    EXPECT_LT(handshakes(), 20);
+    EXPECT_GE(ruleA.load(), 1);
+    EXPECT_EQ(ruleA.load(), gFullHandshakes.load());
+
+    // Another rule that refuses: it gets a handshake of its own and no connection or session
+    // that rule A accepted, so it fails.
+    std::atomic<int> ruleB{0};
+    EXPECT_EQ(web("B", false, &ruleB, 1), 0);
+    EXPECT_EQ(ruleB.load(), 1);
+
+    // Rule A again: its own pool still serves, the handler is not asked again.
+    const int aBefore = ruleA;
+    EXPECT_EQ(web("A", true, &ruleA, 1), 1);
+    EXPECT_EQ(ruleA.load(), aBefore);
+
+    // The process rule of the class library client is a rule of its own, and a new rule
+    // starts fresh connections.
+    std::atomic<int> processCalls{0};
+    HttpClient::SetServerCertificateValidationCallback([&](const engine::ServerCertificateContext&) {
+        ++processCalls;
+        return true;
+    });
+    for (int i = 0; i < 3; ++i) ASSERT_FALSE(Fetch(mGood->url()).failed());
+    EXPECT_EQ(processCalls.load(), 1);
+    std::atomic<int> refusals{0};
+    HttpClient::SetServerCertificateValidationCallback([&](const engine::ServerCertificateContext&) {
+        ++refusals;
+        return false;
+    });
+    EXPECT_EQ(Fetch(mGood->url()).failure, engine::HttpFailure::Certificate);
+    EXPECT_EQ(refusals.load(), 1);
+    EXPECT_EQ(processCalls.load(), 1);
 }
 
 #endif

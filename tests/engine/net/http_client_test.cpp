@@ -8,7 +8,9 @@
 #include "engine/core/Exceptions.h"
 #include "engine/net/HttpCertificates.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/HttpResponseHead.h"
 #include "engine/core/MainThread.h"
+#include "ScriptedHttpServer.h"
 #include "support/EngineTest.h"
 #include "support/FramePump.h"
 #include "support/LoopbackHttpServer.h"
@@ -75,6 +77,45 @@ TEST(HttpBodyTextTest, ByteOrderMarkSelectsEncodingAndIsDropped) {
         {{0xC0, 0x80}, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong form
     };
     for (const auto& c : cases) EXPECT_EQ(engine::DecodeHttpBodyText(c.bytes), c.text);
+}
+
+TEST(HttpResponseHeadReaderTest, FindsTheFinalHeadAndRefusesOnlyTheDowngrade) {
+    using Event = engine::HttpResponseHeadReader::Event;
+    struct Case {
+        bool https;
+        int maxRedirects;
+        std::vector<std::string> lines;
+        std::vector<Event> events;  // one per blank line
+        std::optional<uint64_t> length;
+    };
+    const Case cases[] = {
+        {false, 5, {"HTTP/1.1 100 Continue", "", "HTTP/1.1 200 OK", "Content-Length: 12", ""}, {Event::Interim, Event::Final}, 12},
+        // Relative and scheme-relative locations stay on https; a Location-less 302 is final.
+        {true, 5, {"HTTP/1.1 302 Found", "Location: /a", "", "HTTP/1.1 301 Moved", "location: //host/b", "", "HTTP/1.1 302 Found", ""},
+         {Event::Redirect, Event::Redirect, Event::Final}, std::nullopt},
+        {true, 5, {"HTTP/1.1 307 Temporary Redirect", "Location:  HTTP://plain/x ", ""}, {Event::InsecureRedirect}, std::nullopt},
+        // Up to https is fine, and from there down again is not.
+        {false, 5, {"HTTP/1.1 302 Found", "Location: https://s/", "", "HTTP/1.1 302 Found", "Location: http://p/", ""},
+         {Event::Redirect, Event::InsecureRedirect}, std::nullopt},
+        // Past the limit the redirect is the final head (the transport then fails it).
+        {false, 1, {"HTTP/1.1 302 Found", "Location: /1", "", "HTTP/1.1 302 Found", "Location: /2", ""},
+         {Event::Redirect, Event::Final}, std::nullopt},
+        {false, 5, {"HTTP/1.1 200 OK", "Content-Length: 5", "Content-Length: 6", ""}, {Event::Final}, std::nullopt},
+        {false, 5, {"HTTP/1.1 200 OK", "Content-Length: 99999999999999999999", ""}, {Event::Final}, std::nullopt},
+        {false, 5, {"HTTP/1.1 200 OK", "Content-Length: -1", ""}, {Event::Final}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        engine::HttpResponseHeadReader reader(c.https, c.maxRedirects);
+        std::vector<Event> events;
+        for (const auto& line : c.lines) {
+            const Event e = reader.Feed(line + "\r\n");
+            if (e != Event::None) events.push_back(e);
+        }
+        EXPECT_EQ(events, c.events) << c.lines[0] << " ... " << c.lines.back();
+        if (!events.empty() && events.back() == Event::Final) {
+            EXPECT_EQ(reader.contentLength(), c.length) << c.lines[1];
+        }
+    }
 }
 
 TEST(HttpRequestTest, CreateAcceptsOnlyAbsoluteHttpUrls) {
@@ -212,9 +253,11 @@ TEST_F(HttpClientTest, StalledServerTimesOutButSlowBodyDoesNot) {
         if (r.path() == "/stall") {
             reply.stall = true;
         } else {
-            // Headers at once, then the body in pieces spread well past the time-out.
-            reply.parts = {"HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nab", "cd", "ef"};
-            reply.gap = 700ms;
+            // Headers at once, then the body in pieces spread well past the time-out, each of
+            // them enough to show the exchange is not stalled.
+            const std::string piece(2048, 'p');
+            reply.parts = {"HTTP/1.1 200 OK\r\nContent-Length: 8192\r\nConnection: close\r\n\r\n" + piece, piece, piece, piece};
+            reply.gap = 400ms;
         }
         return reply;
     });
@@ -229,18 +272,25 @@ TEST_F(HttpClientTest, StalledServerTimesOutButSlowBodyDoesNot) {
     EXPECT_LT(took, 3s);
 
     auto slow = HttpRequest::Create(server.url("/slow"));
-    slow->SetTimeout(600);  // room for connect and headers on a busy machine; the body takes 1.4 s
+    slow->SetTimeout(1000);  // also the stall limit; the body takes 1.2 s
     HttpResult s = Exchange(slow);
     ASSERT_FALSE(s.failed()) << s.failureMessage;
-    EXPECT_EQ(s.response.ReadAsText(), "abcdef");
+    EXPECT_EQ(s.response.body.size(), 8192u);
 }
 
 TEST_F(HttpClientTest, ConnectionLimitQueuesAndQueuedTimeDoesNotCount) {
-    RawHttpServer server([](const RawRequest&) {
-        RawReply reply;
-        reply.parts = {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\n", "x"};
-        reply.gap = 700ms;  // headers at once, the body a while later: the connection stays busy
-        return reply;
+    // Exchanges the server is serving at once. One counts from its request until just before
+    // its last byte goes out, so it no longer counts by the time the client can be done with it
+    // (counting connections instead would see the closing one beside the client's next).
+    std::atomic<int> serving{0}, mostServing{0};
+    testsupport::ScriptedHttpServer server([&](testsupport::ScriptedHttpServer::Connection& c) {
+        const int now = ++serving;
+        for (int seen = mostServing; now > seen && !mostServing.compare_exchange_weak(seen, now);) {
+        }
+        c.Write("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\n");
+        c.Wait(700ms);  // headers at once, the body a while later: the connection stays busy
+        --serving;
+        c.Write("x");
     });
     EXPECT_EQ(HttpClient::ConnectionLimit(server.url()), HttpClient::DefaultConnectionLimit());
     std::vector<std::optional<HttpResult>> results(3);
@@ -257,7 +307,8 @@ TEST_F(HttpClientTest, ConnectionLimitQueuesAndQueuedTimeDoesNotCount) {
         return true;
     }));
     for (auto& r : results) EXPECT_FALSE(r->failed()) << r->failureMessage;
-    EXPECT_EQ(server.maxConcurrentConnections(), 1);
+    EXPECT_EQ(server.requests(), 3);
+    EXPECT_EQ(mostServing.load(), 1);
 }
 
 TEST_F(HttpClientTest, DefaultLimitAppliesToGroupsFirstUsedAfterIt) {

@@ -131,16 +131,19 @@ TEST_F(WebRequestTest, HeadersAndBodiesGoOutAsSet) {
     get->SetRequestHeader("Content-Type", "text/plain");
     get->SetUploadData(std::vector<uint8_t>{});
     Run(get);
+    // Large enough that a client would ask for a 100 Continue first (libcurl does from 1 MiB).
+    auto big = Buffered(server.url("/e"), "POST");
+    big->SetUploadData(std::vector<uint8_t>(2 * 1024 * 1024 + 1, 'u'));
+    Run(big);
 
     const auto seen = server.requests();
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 5u);
     std::vector<std::string> order;
     for (const auto& h : seen[0].headers)
         if (h.first == "X-One" || h.first == "X-Two" || h.first == "Content-Type") order.push_back(h.first + "=" + h.second);
     EXPECT_EQ(order, (std::vector<std::string>{"X-One=1", "Content-Type=application/json", "X-Two=2"}));
     EXPECT_EQ(seen[0].body, "{}");
     EXPECT_EQ(*seen[0].Header("Content-Length"), "2");
-    EXPECT_EQ(seen[0].Header("Expect"), nullptr);
 
     EXPECT_EQ(seen[1].method(), "POST");
     EXPECT_EQ(seen[1].Header("Content-Type"), nullptr);
@@ -150,6 +153,8 @@ TEST_F(WebRequestTest, HeadersAndBodiesGoOutAsSet) {
     EXPECT_EQ(seen[3].method(), "GET");
     EXPECT_EQ(*seen[3].Header("Content-Type"), "text/plain");
     EXPECT_TRUE(seen[3].body.empty());
+    EXPECT_EQ(seen[4].Header("Expect"), nullptr);
+    EXPECT_EQ(seen[4].body.size(), 2u * 1024 * 1024 + 1);
 
     auto req = WebRequest::Create(server.url("/"), "GET");
     EXPECT_THROW(req->SetRequestHeader("Content-Length", "5"), engine::InvalidOperationException);
@@ -206,5 +211,5 @@ TEST_F(WebRequestTest, LargeBodyArrivesWhole) {
     EXPECT_EQ(req->downloadedBytes(), body.size());
     const auto& data = req->downloadHandler()->data();
     EXPECT_TRUE(std::string(data.begin(), data.end()) == body);
-    EXPECT_EQ(data.capacity(), body.size());  // sized once from Content-Length
+    EXPECT_EQ(data.capacity(), body.size());  // grown to the declared length, not past it
 }

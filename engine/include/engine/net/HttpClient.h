@@ -10,9 +10,12 @@
 //   req->Send([](engine::HttpResult r) { ... });         // on the main thread, later
 //
 // What an exchange does: HTTP/1.1 (never HTTP/2, even with a server that offers it); headers go
-// out in the order they were added; redirects are followed (50 by default); the time-out bounds
-// connecting plus receiving the final response's headers, not the body transfer; keep-alive off
-// sends "Connection: close"; the 100-continue expectation can be turned off. Each server
+// out in the order they were added; redirects are followed (50 by default), but never one from
+// https to http; the time-out bounds connecting plus receiving the final response's headers,
+// not the body transfer; keep-alive off sends "Connection: close"; the 100-continue
+// expectation can be turned off. Every exchange ends: one that moves less than 1 KiB within
+// its stall limit (by default its time-out) ends as a time-out, and a body beyond the maximum
+// size (512 MiB by default) ends it as a failure. Each server
 // (scheme, host, port) is a connection group with a connection limit: exchanges beyond it wait,
 // and their time-out starts only when they get a connection.
 // A group's limit starts at the process default (HttpClient::SetDefaultConnectionLimit) when the
@@ -26,7 +29,9 @@
 // Server certificates: with no rule installed, the default validation applies (the installed
 // certificate list of HttpCertificates as the only anchors, else the system's store). A
 // process-wide rule replaces the chain decision; the host name is checked in every case. The
-// rule runs on the network thread and sees every TLS exchange (no connection or session reuse).
+// rule runs on the network thread for every new connection; connections and TLS sessions are
+// pooled per rule and installed list, so a reused connection or a resumed session was judged
+// by the same rule. Replacing the rule or the list starts fresh connections.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +45,12 @@
 #include "engine/net/HttpCertificates.h"
 
 namespace engine {
+
+// The largest response body an exchange takes unless the request sets its own (the largest CDN
+// bundle fits with room to spare).
+inline constexpr uint64_t kDefaultMaxResponseBodySize = uint64_t(512) << 20;
+// The stall limit of an exchange whose request sets neither a stall limit nor a time-out.
+inline constexpr int kDefaultStallTimeoutMs = 30000;
 
 // The reason-phrase name of a status ("NotFound", "InternalServerError"); a code without a name
 // gives its decimal number.
@@ -61,7 +72,9 @@ struct HttpResponse {
     std::string ReadAsText() const { return DecodeHttpBodyText(body); }
 };
 
-enum class HttpFailure { None, NameResolution, Connect, Timeout, Certificate, Transfer, Other };
+// ResponseTooLarge: the body passed the request's maximum size. InsecureRedirect: a redirect
+// from https to http was refused (the message names its Location).
+enum class HttpFailure { None, NameResolution, Connect, Timeout, Certificate, Transfer, Other, ResponseTooLarge, InsecureRedirect };
 
 struct HttpResult {
     HttpFailure failure = HttpFailure::None;
@@ -103,6 +116,13 @@ public:
     // Milliseconds for connecting and receiving the response headers; <= 0 means no limit.
     // Default 100000.
     void SetTimeout(int milliseconds) noexcept { mTimeoutMs = milliseconds; }
+    // Milliseconds within which at least 1 KiB must arrive or leave, from the start to the end
+    // of the body; otherwise the exchange ends as a time-out. Must be > 0. Default: the time-out
+    // when it is > 0, else kDefaultStallTimeoutMs.
+    void SetStallTimeout(int milliseconds);
+    // The largest body taken; a longer one (declared or arriving) fails the exchange with
+    // HttpFailure::ResponseTooLarge. Must be > 0. Default kDefaultMaxResponseBodySize.
+    void SetMaxResponseContentBufferSize(uint64_t bytes);
     // Empty: no Content-Type header.
     void SetContentType(std::string contentType);
     // Appends a header. Headers the client manages itself (Connection, Content-Length,
@@ -135,6 +155,8 @@ private:
     HttpHeaders mHeaders;
     std::optional<std::vector<uint8_t>> mBody;
     int mTimeoutMs = 100000;
+    int mStallTimeoutMs = 0;  // 0: derived from the time-out
+    uint64_t mMaxBodyBytes = kDefaultMaxResponseBodySize;
     int mMaxRedirects = 50;
     bool mKeepAlive = true;
     bool mExpect100 = true;

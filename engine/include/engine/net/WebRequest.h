@@ -10,18 +10,27 @@
 //   co_await engine::WaitForAsync(op);                    // inside a routine
 //   if (req->result() == engine::WebRequestResult::Success) use(req->downloadHandler()->text());
 //
-// Outcomes: Success; ConnectionError (name resolution, connection, certificate refused, time-out,
-// a missing local file); ProtocolError (status 400 or above); DataProcessingError (the answer
-// arrived but the download handler could not take it). error() holds a short text.
+// Outcomes: Success; ConnectionError (name resolution, connection, certificate refused, time-out
+// or stall, a refused redirect from https to http, a missing local file); ProtocolError (status
+// 400 or above); DataProcessingError (the answer arrived but the download handler could not
+// take it, a body beyond the maximum size among them). error() holds a short text. A request
+// that fails (other than by its status) keeps no body.
+//
+// Limits: every exchange ends. The stall limit (the time-out when set, else 30 s; settable)
+// ends one that moves less than 1 KiB within it; the maximum body size (512 MiB; settable)
+// ends one whose body would pass it. The buffer grows with the bytes that arrive, whatever
+// length the server declares.
 //
 // A URL that is a rooted path ("/a/b") or a file: URL is read from the local file system (the
 // packaged files); anything else goes to libcurl, which refuses schemes other than http and
 // https with a ConnectionError.
 //
-// Certificates: a certificate handler, when set, decides every server certificate of the
-// exchange (ValidateCertificate on the network thread; false ends it as a ConnectionError), and
-// the host name is still checked. Without one, the default validation applies (the installed
-// certificate list as the only anchors, else the system's store).
+// Certificates: a certificate handler, when set, decides the server certificate of every new
+// connection (ValidateCertificate on the network thread; false ends it as a ConnectionError),
+// and the host name is still checked. Without one, the default validation applies (the
+// installed certificate list as the only anchors, else the system's store). Connections and TLS
+// sessions are pooled per handler rule (CertificateHandler::TrustRuleKey) and installed list:
+// an exchange reuses only what a handler of the same rule judged.
 //
 // Lifetime: Dispose (or dropping the last reference) stops an exchange in flight; its operation
 // then never completes, and the handlers are released.
@@ -35,20 +44,26 @@
 #include <vector>
 
 #include "engine/core/AsyncOperation.h"
+#include "engine/net/HttpClient.h"
 
 namespace engine {
 
 enum class WebRequestResult { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
 const char* WebRequestResultName(WebRequestResult result);
 
-// Decides whether a server certificate is trusted. Called on the network thread, once per TLS
-// handshake of the exchange; the exchange shares ownership of it, so the last release may also
-// happen there.
+// Decides whether a server certificate is trusted. Called on the network thread, once for each
+// new connection of the exchange (a reused connection or a resumed TLS session was judged when
+// it was made); the exchange shares ownership of it, so the last release may also happen there.
 class CertificateHandler {
 public:
     virtual ~CertificateHandler() = default;
     // `certificateData`: the server's certificate, DER. Default: refuse.
     virtual bool ValidateCertificate(const std::vector<uint8_t>& certificateData);
+    // Names the rule the handler judges by. Handlers of one class that return the same
+    // non-empty key promise to answer alike for every certificate, so connections and sessions
+    // one of them accepted may serve exchanges of the others. Empty (the default): the
+    // handler's exchange shares with no other.
+    virtual std::string TrustRuleKey() const { return {}; }
 
 protected:
     // While ValidateCertificate runs: the other certificates the server presented (DER, in the
@@ -56,7 +71,8 @@ protected:
     static const std::vector<std::vector<uint8_t>>& PresentedIntermediates();
 };
 
-// Holds the whole body in memory. The buffer is sized from Content-Length when it is given.
+// Holds the whole body in memory. The buffer grows with the bytes that arrive (never beyond a
+// declared Content-Length).
 class DownloadHandlerBuffer {
 public:
     const std::vector<uint8_t>& data() const noexcept { return mData; }
@@ -100,6 +116,12 @@ public:
     // Seconds for the whole exchange; 0 means none.
     void SetTimeout(int seconds) noexcept { mTimeoutSeconds = seconds; }
     int timeout() const noexcept { return mTimeoutSeconds; }
+    // Seconds within which at least 1 KiB must arrive or leave; otherwise a ConnectionError
+    // ("Request timeout"). Must be > 0. Default: the time-out when set, else 30.
+    void SetStallTimeout(int seconds);
+    // The largest body taken; a longer one ends the exchange as a DataProcessingError. Must be
+    // > 0. Default kDefaultMaxResponseBodySize (512 MiB).
+    void SetMaxResponseBodySize(uint64_t bytes);
 
     // Once per request; a second call, or one after Dispose, raises InvalidOperationException.
     std::shared_ptr<WebRequestAsyncOperation> SendWebRequest();
@@ -125,6 +147,8 @@ private:
     std::unique_ptr<DownloadHandlerBuffer> mDownload;
     std::shared_ptr<CertificateHandler> mCertificate;
     int mTimeoutSeconds = 0;
+    int mStallTimeoutSeconds = 0;  // 0: derived from the time-out
+    uint64_t mMaxBodyBytes = kDefaultMaxResponseBodySize;
     WebRequestResult mResult = WebRequestResult::InProgress;
     std::string mError;
     long mResponseCode = 0;

@@ -84,7 +84,17 @@ TEST_F(SystemRequestTest, PostSendsItsContentAndDeliversTheBody) {
     EXPECT_EQ(*seen.Header("Content-Length"), "2");
     EXPECT_EQ(seen.body, "{}");
     EXPECT_EQ(*seen.Header("Connection"), "close");
+}
+
+TEST_F(SystemRequestTest, LargePostGoesOutWithoutWaitingForContinue) {
+    RawHttpServer server = EchoServer();
+    const std::string content(2 * 1024 * 1024 + 1, 'j');  // a client would send Expect from 1 MiB
+    Request(server.url("/post"))->Post(content);
+    ASSERT_TRUE(WaitForResponses(1));
+    EXPECT_FALSE(responses[0]->IsError());
+    const RawRequest seen = server.requests().at(0);
     EXPECT_EQ(seen.Header("Expect"), nullptr);
+    EXPECT_EQ(seen.body.size(), content.size());
 }
 
 TEST_F(SystemRequestTest, NullOrEmptyContentSendsNoBody) {
