@@ -3,11 +3,20 @@
 # engine and shell are shared libraries that the programs and the code libraries link alike, so a
 # game-logic library uses the host's one copy of every singleton, registry and inline static
 # (docs/ARCHITECTURE.md).
+
+# Every symbol of a library must be resolved when it is linked, except where clang's sanitizer or
+# fuzzer runtime is in use: clang links that runtime into the program only, so a library's
+# references to it are resolved when the program loads it.
+set(SHELL_NO_UNDEFINED -Wl,--no-undefined)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (SHELL_SANITIZE OR SHELL_FUZZ))
+  set(SHELL_NO_UNDEFINED "")
+endif()
+
 function(shell_framework_library target)
-  # Calls inside the library bind to the library itself, as in a static link (measured: an idle
-  # frame costs about twice as much through the PLT); data, inline variables and template statics
-  # stay shared with the code loaded later. Every symbol must be resolved when it is linked.
-  target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions -Wl,--no-undefined)
+  # Calls inside the library bind to the library itself, as in a static link (an idle frame cost
+  # about twice as much through the PLT, docs/ARCHITECTURE.md); data, inline variables and
+  # template statics stay shared with the code loaded later.
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions ${SHELL_NO_UNDEFINED})
 endfunction()
 
 # shell_add_code_library(<target> KIND GameLogic|Metadata NAME <name> SOURCES <files...>
@@ -39,7 +48,7 @@ function(shell_add_code_library target)
   target_compile_options(${target} PRIVATE -fno-gnu-unique)
   target_link_libraries(${target} PRIVATE shell engine)
   if(NOT ARG_ALLOW_UNDEFINED)
-    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    target_link_options(${target} PRIVATE ${SHELL_NO_UNDEFINED})
   endif()
   shell_set_warnings(${target})
 endfunction()
