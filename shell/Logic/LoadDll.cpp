@@ -79,11 +79,11 @@ engine::Routine LoadDll::LoadMetadataForAotAssembly() {
 
 void LoadDll::ItorLoadData(const engine::Ref<engine::TextAsset>& textAsset,
                            const std::function<void(const DllMap*)>& callback) {
-    const std::vector<uint8_t>& bytes = textAsset->bytes();
-    if (bytes.empty()) {
+    if (!textAsset || textAsset->bytes().empty()) {
         if (callback) callback(nullptr);
         return;
     }
+    const std::vector<uint8_t>& bytes = textAsset->bytes();
     DllMap map;
     {
         engine::MemoryStream input(bytes, false);
