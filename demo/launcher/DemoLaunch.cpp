@@ -480,7 +480,7 @@ engine::Routine LaunchRoad() {
 
 // What the launch component will do once the update is over: the bundle loaders and file roots,
 // then the code loader on the launch object, which loads the two code packages and calls the
-// game logic's GameEntry.StartGame. The game hands back with CloseLoadUI (DemoLaunch::Start).
+// game logic's GameEntry.StartGame. The game hands back with CloseLoadUI (RegisterListeners).
 engine::Routine HandOver(bool codeUpdated, engine::Ref<engine::SceneObject> launchObject) {
     std::string failure;
     try {
