@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "Compression/ZipUtinity.h"
 #include "Core/Bundle/AssetMgr.h"
 #include "Core/Bundle/BundleMgr.h"
 #include "Core/Component/ObjectMgr.h"
@@ -30,12 +29,11 @@
 #include "Core/Util/RSAUtils.h"
 #include "Core/Util/Utils.h"
 #include "Logic/DynamicConfig.h"
+#include "Logic/LoadDll.h"
 #include "Plugins/ZUrerodevu/XPlatformUtility.h"
 #include "Plugins/ZUrerodevu/XWebRequest.h"
-#include "engine/io/BinaryIO.h"
 #include "engine/core/Console.h"
 #include "engine/net/HttpClient.h"
-#include "engine/io/MemoryStream.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/core/Screen.h"
 #include "engine/core/StringBuilder.h"
@@ -47,14 +45,6 @@ namespace {
 
 constexpr int kUpdateInfoAttempts = 5;
 constexpr int kCdnTimeoutSeconds = 100;
-
-struct CodePackage {
-    const char* bundle;
-    const char* asset;
-};
-constexpr CodePackage kGameLogicPackage{"generated/hotfix", "Assets/Generated/Dlls/hotfix.bytes"};
-constexpr CodePackage kMetadataPackage{"generated/base", "Assets/Generated/Dlls/base.bytes"};
-constexpr const char* kGameLogicEntry = "GameLogic.dll";
 
 // The road's finding (a code package among the downloads), read by the hand-over.
 bool sCodeUpdated = false;
@@ -488,40 +478,10 @@ engine::Routine LaunchRoad() {
     Send(GameEvent::HotUpdateOver);
 }
 
-// The name-to-bytes container of a code package, in container order.
-std::vector<std::pair<std::string, std::vector<uint8_t>>> ReadContainer(const std::vector<uint8_t>& packed) {
-    engine::MemoryStream input(packed, false);
-    engine::MemoryStream output;
-    if (!GameMain::Utils::ZipUtinity::Decompress(&input, &output)) throw RoadFailure("empty code package");
-    engine::BinaryReader reader(std::make_unique<engine::MemoryStream>(output.ToArray(), false));
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
-    const int32_t count = reader.ReadInt32();
-    for (int32_t i = 0; i < count; ++i) {
-        std::string name = reader.ReadString();
-        const int32_t length = reader.ReadInt32();
-        if (length < 0) throw RoadFailure("code package entry " + name + " has a negative length");
-        auto data = reader.ReadBytes(length);
-        if (static_cast<int32_t>(data.size()) != length) throw RoadFailure("code package entry " + name + " is cut short");
-        for (const auto& entry : entries)
-            if (entry.first == name) throw RoadFailure("code package entry " + name + " appears twice");
-        entries.emplace_back(std::move(name), std::move(data));
-    }
-    return entries;
-}
-
-std::vector<std::pair<std::string, std::vector<uint8_t>>> LoadCodePackage(const CodePackage& package) {
-    auto asset = BundleMgr::GetInstance()->LoadTextAsset(package.bundle, package.asset);
-    if (!asset) throw RoadFailure(std::string("no text asset ") + package.asset + " in bundle " + package.bundle);
-    auto entries = ReadContainer(asset->bytes());
-    Say(std::string("code package ") + package.bundle + ": " + std::to_string(asset->bytes().size()) +
-        " packed bytes, " + std::to_string(entries.size()) + (entries.size() == 1 ? " entry" : " entries"));
-    for (const auto& [name, data] : entries) Say("  " + name + "  " + std::to_string(data.size()) + " bytes");
-    return entries;
-}
-
-// What the launch component and the code loader will do once the update is over, as far as the
-// framework goes: bundle loaders, file roots, the two code packages through the encrypted road.
-engine::Routine HandOver(bool codeUpdated) {
+// What the launch component will do once the update is over: the bundle loaders and file roots,
+// then the code loader on the launch object, which loads the two code packages and calls the
+// game logic's GameEntry.StartGame. The game hands back with CloseLoadUI (RegisterListeners).
+engine::Routine HandOver(bool codeUpdated, engine::Ref<engine::SceneObject> launchObject) {
     std::string failure;
     try {
         AssetMgr::GetInstance()->initData();
@@ -530,35 +490,16 @@ engine::Routine HandOver(bool codeUpdated) {
         paths->PushRootPath(ResConfig::externalResDir());
         for (const char* search : {"Lua", "Configs", "funcdll"}) paths->PushSearchPathes(search);
         Say("file roots: " + ResConfig::externalResDir() + " with search paths Lua, Configs, funcdll");
-
-        auto welcome = BundleMgr::GetInstance()->LoadAsset<engine::TextAsset>("ui/main", "Assets/Texts/welcome.txt");
-        if (!welcome) throw RoadFailure("bundle ui/main has no Assets/Texts/welcome.txt");
-        std::string text = welcome->text();
-        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-        Say("bundle ui/main (with its manifest dependencies, " + std::to_string(AssetMgr::GetInstance()->CachedCount()) +
-            " bundles cached): \"" + text + "\"");
-
-        auto gameLogic = LoadCodePackage(kGameLogicPackage);
-        auto metadata = LoadCodePackage(kMetadataPackage);
-        auto image = std::find_if(gameLogic.begin(), gameLogic.end(),
-                                  [](const auto& entry) { return entry.first == kGameLogicEntry; });
-        if (image == gameLogic.end() || image->second.empty())
-            throw RoadFailure(std::string("the game-logic package holds no ") + kGameLogicEntry);
-        std::string names;
-        for (const auto& [name, data] : metadata) names += (names.empty() ? "" : ", ") + name;
-        Say(std::string("hand-over: ") + kGameLogicEntry + " (" + std::to_string(image->second.size()) +
-            " bytes) is the game logic whose GameEntry.StartGame would be called, after the metadata of " + names +
-            "; the code loader is a later step, so the demo stops here" +
-            (codeUpdated ? " (the code packages were updated in this run)" : ""));
+        Say(std::string("hand-over to the code loader") + (codeUpdated ? " (the code packages were updated in this run)" : ""));
+        auto loader = launchObject->AddComponent<LoadDll>();
+        loader->StartCoroutine(loader->StartGame());
     } catch (const std::exception& e) {
         failure = e.what();
     }
     if (!failure.empty()) {
         engine::Debug::LogError("[demo] failed: " + failure);
         co_await FinishSoon(DemoLaunch::kExitFailed);
-        co_return;
     }
-    Finish(DemoLaunch::kExitDone);
 }
 
 const char* EventName(GameEvent id) {
@@ -605,6 +546,7 @@ void DemoLaunch::Start() {
 void DemoLaunch::OnDestroy() {
     if (auto bus = NotifyMgr::TryGetInstance()) {
         bus->UnMsg(GameEvent::HotUpdateOver, Receiver(this));
+        bus->UnMsg(GameEvent::CloseLoadUI, Receiver(this));
         for (GameEvent id : kPrintedEvents) bus->UnMsg(id, Receiver::Identity(&sPrinterTag));
     }
 }
@@ -620,6 +562,19 @@ void DemoLaunch::RegisterListeners() {
             if (self) self->OnHotUpdateOver();
         },
         Receiver(this));
+    // The game logic's hand-back (demo/game/DemoGame.h) ends the road.
+    bus->OnMsg(
+        GameEvent::CloseLoadUI,
+        [self](const engine::Args&) {
+            if (!self) return;
+            Say("the game logic has taken over: the launch road is done");
+            Finish(kExitDone);
+        },
+        Receiver(this));
+    LoadDll::sShowConnectionFailurePage = [] {
+        Say("the code packages did not come: the loading screen would show its connection-failure page");
+        ObjectMgr::GetInstance()->StartCoroutine(FinishSoon(kExitFailed));
+    };
     for (GameEvent id : kPrintedEvents) {
         bus->OnMsg(
             id,
@@ -640,5 +595,5 @@ void DemoLaunch::RegisterListeners() {
 
 void DemoLaunch::OnHotUpdateOver() {
     Say("the update is over: hand-over to the game logic");
-    ObjectMgr::GetInstance()->StartCoroutine(HandOver(sCodeUpdated));
+    ObjectMgr::GetInstance()->StartCoroutine(HandOver(sCodeUpdated, sceneObject()));
 }

@@ -1,5 +1,5 @@
-// DemoLaunch: the demo's stand-in for the launch component, the update step machine and the
-// code loader, which are not built yet. It sits in the demo's launch scene next to ObjectMgr and
+// DemoLaunch: the demo's stand-in for the launch component and the update step machine, which
+// are not built yet. It sits in the demo's launch scene next to ObjectMgr and
 // walks the launch road once, in a straight line, with the framework pieces that exist:
 //
 //   first frame   the start-up settings (stack-trace modes, connection limit, quality,
@@ -11,9 +11,10 @@
 //   remote        the published "Header.bin", then "Md5Config.txt" and "CdnMd5Config.txt":
 //                 stale bundles deleted, new and changed ones downloaded, each stored only when
 //                 its MD5 matches its list entry; the lists and the header saved
-//   hand-over     on HotUpdateOver: the bundle loaders and file roots, the two code packages
-//                 read through the encrypted road and unpacked; their entries are printed and the
-//                 demo stops where the code loader would load them
+//   hand-over     on HotUpdateOver: the bundle loaders and file roots, then the code loader
+//                 LoadDll on this component's object, which loads the two code packages and
+//                 calls the sample game's GameEntry.StartGame; the game's hand-back
+//                 (CloseLoadUI) ends the road
 //
 // The progress goes out on the event bus (HotUpdateExtractLocal ... HotUpdateOver) and a
 // listener prints it. Every step prints a "[demo]" line. When the road ends the application

@@ -1,7 +1,8 @@
 // The demo's launch road end to end, as processes: demo/make-cdn writes the data with the build
 // tools, tools/localcdn serves it on a free loopback port and the launcher updates a fresh
-// writable folder from it, then finds it up to date; a tampered download and an unreachable
-// update-info service end the road with a failure and leave the installed lists true to disk.
+// writable folder from it, then finds it up to date, each time handing over to the sample game
+// logic through the code loader; a tampered download and an unreachable update-info service end
+// the road with a failure and leave the installed lists true to disk.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -42,6 +43,23 @@ size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
+}
+
+// The code loader's lines and the sample game's, in order: the game logic of resources 101
+// started on the launcher's framework and handed back.
+void ExpectGameRan(const std::string& output) {
+    size_t at = 0;
+    for (const char* line :
+         {"[GameRoot::LoadGameDll] Start", "dll ok!!!", "mscorlib.dll", "System.dll", "System.Core.dll",
+          "[GameRoot::RunDll] Begin", "[game] GameEntry.StartGame: the game logic built for resources 101",
+          "[game] event bus: OpenLobbyUI(\"lobby\")", "[game] timer: a 250 ms TimerEvent on ObjectMgr fired 3 times",
+          "[game] bundle ui/main through BundleMgr", "Resources 101, from the local CDN.",
+          "[game] hand-back", "[demo] the game logic has taken over"}) {
+        const size_t found = output.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << output;
+        if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(output.find("[App::LoadMetadata]"), std::string::npos);  // every metadata image supplemented
 }
 
 // name -> MD5 of a list file.
@@ -100,14 +118,19 @@ TEST_F(DemoRoadTest, UpdatesAFreshInstallThenFindsItCurrent) {
     EXPECT_NE(output.find("[demo] Md5Config.txt (stages up to 0): 6 published, 2 unchanged, 4 to delete, 4 to download"),
               std::string::npos)
         << output;
-    EXPECT_NE(output.find("[event] HotUpdateRemoteTotal 4 KB to download"), std::string::npos);
-    EXPECT_NE(output.find("[event] HotUpdateRemote 4 KB of 4 KB"), std::string::npos);
+    // The total depends on the size of the built game logic; the last progress reaches it.
+    const std::string totalLine = "[event] HotUpdateRemoteTotal ";
+    const size_t totalAt = output.find(totalLine);
+    ASSERT_NE(totalAt, std::string::npos) << output;
+    const std::string total = output.substr(totalAt + totalLine.size(), output.find(' ', totalAt + totalLine.size()) -
+                                                                           totalAt - totalLine.size());
+    EXPECT_NE(output.find(totalLine + total + " KB to download"), std::string::npos) << output;
+    EXPECT_NE(output.find("[event] HotUpdateRemote " + total + " KB of " + total + " KB"), std::string::npos);
     EXPECT_EQ(Count(output, "[event] HotUpdateRemote "), 4u);
     EXPECT_EQ(Count(output, "[event] HotUpdateOver"), 1u);
-    EXPECT_NE(output.find("Resources 101, from the local CDN"), std::string::npos);
-    EXPECT_NE(output.find("[demo]   GameLogic.dll  98 bytes"), std::string::npos);
-    EXPECT_NE(output.find("[demo]   System.Core.dll  40 bytes"), std::string::npos);
     EXPECT_NE(output.find("(the code packages were updated in this run)"), std::string::npos);
+    // The code loader hands over to the published game logic, which uses the framework.
+    ExpectGameRan(output);
 
     const auto publishedList = ListEntries(published / "Md5Config.txt");
     EXPECT_EQ(ListEntries(root / "Md5Config.txt"), publishedList);
@@ -135,7 +158,7 @@ TEST_F(DemoRoadTest, UpdatesAFreshInstallThenFindsItCurrent) {
     ASSERT_EQ(RunLauncher("writable", output), 0) << output;
     EXPECT_NE(output.find("nothing downloaded, nothing deleted"), std::string::npos) << output;
     EXPECT_EQ(output.find("[event] HotUpdateRemote"), std::string::npos);
-    EXPECT_NE(output.find("[demo]   GameLogic.dll  98 bytes"), std::string::npos);
+    ExpectGameRan(output);
     EXPECT_EQ(fs::last_write_time(root / "ui" / "main.ab"), before);
     log = CdnLog();
     EXPECT_EQ(Count(log, "GET "), 2u) << log;

@@ -71,6 +71,9 @@ TEST_F(DownloadHandlerTest, RetriesOfInstantFailuresNeitherNestNorSpin) {
 
         const double cpuBefore = ProcessCpuSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();
+        // Made under the lock that the completion takes: a request that cannot start may
+        // complete before the constructor has returned.
+        std::unique_lock made(shared->mutex);
         auto handler = std::make_unique<DownloadHandler>(
             c.url, "dest", EFileType::AssetBundle, 0,
             [shared, caller, &ranOnCaller](const DownloadHandler::Result& r, const std::string& dest, EFileType type,
@@ -92,10 +95,8 @@ TEST_F(DownloadHandlerTest, RetriesOfInstantFailuresNeitherNestNorSpin) {
                 }
                 --shared->depth;
             });
-        {
-            std::lock_guard lock(shared->mutex);
-            shared->handler = handler.get();
-        }
+        shared->handler = handler.get();
+        made.unlock();
         std::this_thread::sleep_for(std::chrono::seconds(3));
         {
             std::lock_guard lock(shared->mutex);
