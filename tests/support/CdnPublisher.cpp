@@ -99,6 +99,8 @@ void CdnPublisher::Publish(const PublishedSet& set, const fs::path& folder) cons
     fs::remove_all(source);
 }
 
+std::string CdnPublisher::SessionKey() const { return ReadFile(mSessionKey); }
+
 const std::string& CdnPublisher::WrappedSessionKey() const {
     if (mWrapped.empty()) {
         mWrapped = RunTool("updatetool", {"wrap-key", "--deployment", mDeployment.string(), "--key-file", mSessionKey.string()});

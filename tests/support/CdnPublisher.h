@@ -45,6 +45,8 @@ public:
     // CdnMd5Config.txt and Header.bin.
     void Publish(const PublishedSet& set, const std::filesystem::path& folder) const;
 
+    // The session key, Base64 (the key of the encrypted bundles).
+    std::string SessionKey() const;
     // The session key RSA-wrapped for the deployment's key pair (updatetool wrap-key).
     const std::string& WrappedSessionKey() const;
     // An update-info reply with every key: "cdn" = cdnUrl, "app_ver", "hotUpdate", "tt_key"...

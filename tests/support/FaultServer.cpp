@@ -111,6 +111,7 @@ void FaultServer::AcceptLoop() {
 }
 
 void FaultServer::Serve(int fd) {
+    ++mActive;
     std::string data;
     char buf[8192];
     while (!mStop && data.find("\r\n\r\n") == std::string::npos) {
@@ -161,6 +162,7 @@ void FaultServer::Serve(int fd) {
     std::lock_guard lock(mMutex);
     mOpenFds.erase(std::remove(mOpenFds.begin(), mOpenFds.end(), fd), mOpenFds.end());
     ::close(fd);
+    --mActive;
 }
 
 }  // namespace testsupport

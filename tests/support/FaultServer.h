@@ -34,6 +34,8 @@ public:
     // The paths requested so far, in arrival order.
     std::vector<std::string> requests() const;
     size_t CountRequests(const std::string& path) const;
+    // Connections open now (a stalled one stays open until the client hangs up).
+    int activeConnections() const { return mActive.load(); }
 
 private:
     struct Rule {
@@ -48,6 +50,7 @@ private:
     int mListen = -1;
     int mPort = 0;
     std::atomic<bool> mStop{false};
+    std::atomic<int> mActive{0};
     std::thread mAcceptThread;
     mutable std::mutex mMutex;
     std::map<std::string, Rule> mRules;

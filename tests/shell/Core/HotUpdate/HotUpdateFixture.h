@@ -39,6 +39,10 @@
 #include "support/TempDir.h"
 #include "support/UpdateInfoService.h"
 
+// Readable names in assertion messages.
+inline void PrintTo(GameEvent id, std::ostream* os) { *os << static_cast<int>(id); }
+inline void PrintTo(HotUpdateMgr::UpdateTask task, std::ostream* os) { *os << HotUpdateMgr::ToString(task); }
+
 namespace hotupdatetest {
 
 namespace fs = std::filesystem;
@@ -164,7 +168,8 @@ protected:
         began = true;
     }
 
-    // One frame, then the head of the step queue is recorded when it changed.
+    // One frame, then the head of the step queue is recorded when it changed (so a step that is
+    // queued and done within one frame is not seen).
     void Step(float dt = 1.0f / 60) {
         Frame(dt);
         if (!began) return;
@@ -197,9 +202,11 @@ protected:
         for (const Event& e : events) n += e.id == id;
         return n;
     }
+    // The update's messages in dispatch order (the background loader's 26 and 27 left out).
     std::vector<GameEvent> Ids() const {
         std::vector<GameEvent> ids;
-        for (const Event& e : events) ids.push_back(e.id);
+        for (const Event& e : events)
+            if (e.id != GameEvent::BackDownLoadOver && e.id != GameEvent::BackDownLoadProgress) ids.push_back(e.id);
         return ids;
     }
 
