@@ -15,6 +15,7 @@
 #include "Core/HotUpdate/AppHeader.h"
 #include "Core/HotUpdate/AssetMd5Mgr.h"
 #include "engine/core/Console.h"
+#include "support/SourceDir.h"
 #include "support/TempDir.h"
 #include "tools/localcdn/LocalCdnProcess.h"
 
@@ -24,17 +25,8 @@ namespace {
 
 using testsupport::ChildProcess;
 
-// The source tree: from this file's path when it is absolute; a compiler cache may have made it
-// relative to the build folder, and then the tree is the nearest folder above the test's working
-// folder (inside the build folder) that holds demo/make-cdn.
-fs::path SourceRoot() {
-    const fs::path file(__FILE__);
-    if (file.is_absolute()) return file.parent_path().parent_path().parent_path();
-    for (fs::path dir = fs::current_path(); !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path())
-        if (fs::exists(dir / "demo" / "make-cdn")) return dir;
-    return fs::current_path();
-}
-const fs::path kSourceRoot = SourceRoot();
+// Not derived from __FILE__, which a compiler cache may make relative.
+fs::path SourceRoot() { return fs::path(SHELL_SOURCE_DIR); }
 
 std::string Launcher() {
     const char* tools = std::getenv("SHELL_TEST_TOOLS_DIR");
@@ -66,7 +58,7 @@ protected:
     void SetUp() override {
         fs::create_directories(out / "cdn");
         cdn = std::make_unique<testsupport::LocalCdn>((out / "cdn").string(), (out / "update_info.json").string());
-        ChildProcess make({(kSourceRoot / "demo" / "make-cdn").string(), ToolsDir(), out.str(), std::to_string(cdn->port())});
+        ChildProcess make({(SourceRoot() / "demo" / "make-cdn").string(), ToolsDir(), out.str(), std::to_string(cdn->port())});
         const int status = make.Wait();
         ASSERT_EQ(status, 0) << make.AllOutput();
         published = out / "cdn" / "android" / "101";

@@ -197,7 +197,7 @@ TEST_F(AndroidBridgeTest, ResetRestoresTheBarePlayer) {
     ASSERT_NE(AndroidDesktop::CurrentActivity(), nullptr);
     EXPECT_EQ(AndroidDesktop::CurrentActivity()->ClassName(), AndroidDesktop::kDefaultActivityClass);
     AndroidDesktop::RemoveClass(AndroidBridge::kPlayerClass);
-    EXPECT_THROW(AndroidClass(AndroidBridge::kPlayerClass), AndroidJavaException);
+    EXPECT_THROW(AndroidClass{AndroidBridge::kPlayerClass}, AndroidJavaException);
 }
 
 }  // namespace

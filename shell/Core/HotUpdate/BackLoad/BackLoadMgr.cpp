@@ -203,12 +203,7 @@ void BackLoadMgr::OnListDone(const std::shared_ptr<HandOver>& hand, uint64_t tok
     std::lock_guard lock(hand->mutex);
     if (!hand->IsCurrent(token)) return;
     BackLoadMgr& self = *hand->owner;
-    if (!remote) {
-        self.mDownLoadHander->StartDownLoad();
-        return;
-    }
-    self.mDownLoadHander->Dispose();
-    self.mDownLoadHander.reset();
+    if (!self.RetryOrForget(remote.has_value())) return;
     self.mTotalLoadLen = 1;
     self.mCurLoadLen = 0;
     for (const AssetMd5CfgPtr& entry : remote->GetDifferentList(self.mLocalMgr, self.mGameState, false)) {
@@ -217,6 +212,17 @@ void BackLoadMgr::OnListDone(const std::shared_ptr<HandOver>& hand, uint64_t tok
     }
     self.mLoadingState.exchange(0);
     self.mInLoad = true;
+}
+
+// Under the hand-over lock: a failed request starts again at once, a good one is forgotten.
+bool BackLoadMgr::RetryOrForget(bool succeeded) {
+    if (!succeeded) {
+        mDownLoadHander->StartDownLoad();
+        return false;
+    }
+    mDownLoadHander->Dispose();
+    mDownLoadHander.reset();
+    return true;
 }
 
 void BackLoadMgr::Update() {
@@ -289,12 +295,7 @@ void BackLoadMgr::OnEntryDone(const std::shared_ptr<HandOver>& hand, uint64_t to
     std::lock_guard lock(hand->mutex);
     if (!hand->IsCurrent(token)) return;  // the temporary, if any, is abandoned with `file`
     BackLoadMgr& self = *hand->owner;
-    if (!good) {
-        self.mDownLoadHander->StartDownLoad();
-        return;
-    }
-    self.mDownLoadHander->Dispose();
-    self.mDownLoadHander.reset();
+    if (!self.RetryOrForget(good)) return;
     if (self.mLoadingState.load() != 1) {
         // Cleared meanwhile: nothing is written, the next frame goes on.
         self.mLoadingState.exchange(0);

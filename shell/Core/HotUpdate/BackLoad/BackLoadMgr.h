@@ -9,8 +9,8 @@
 // Events: BackDownLoadProgress (27) after each file but the last, BackDownLoadOver (26) at the
 // end.
 //
-// Threads: BeginLoad, the per-frame step and the destruction run on the main thread; HTTP
-// completions run on worker threads and hand back through mLoadingState alone (1 while a
+// Threads: BeginLoad, the per-frame step and the destruction run on the main thread; the
+// downloads' completions run on DownloadHandler's worker thread and hand back through mLoadingState alone (1 while a
 // request or the list's processing is in flight, 0 when idle; the per-frame step acts only on
 // 0). A cancellation or destruction detaches the running completion under a short lock, so a
 // completion that is already running writes nothing once the call that cancelled it returns.
@@ -71,6 +71,7 @@ private:
     void StartEntryDownload(const AssetMd5CfgPtr& entry);
     // Drops the request in flight and detaches its completion (main thread).
     void CancelRunning();
+    bool RetryOrForget(bool succeeded);
 
     static void OnListDone(const std::shared_ptr<HandOver>& hand, uint64_t epoch, const DownloadHandler::Result& r,
                            const std::shared_ptr<engine::MemoryStream>& stream);

@@ -18,14 +18,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One thread that runs deferred work at its due time: the retries that come too soon after the
-// previous attempt, and the completions of requests that could not be started (which must not
-// run inside the call that tried to start them, or an immediate retry would nest without end).
-class RetryLane {
+// The loaders' worker thread: it runs every completion (hashing and writing a large file must
+// not hold up the engine's one network thread), the completions of requests that could not be
+// started (which must not run inside the call that tried to start them, or an immediate retry
+// would nest without end), and the retries that come too soon after the previous attempt, each
+// at its due time.
+class Worker {
 public:
-    static RetryLane& Instance() {
-        static RetryLane lane;
-        return lane;
+    static Worker& Instance() {
+        static Worker worker;
+        return worker;
     }
 
     void Post(Clock::time_point due, std::function<void()> work) {
@@ -37,7 +39,7 @@ public:
         mWake.notify_one();
     }
 
-    ~RetryLane() {
+    ~Worker() {
         {
             std::lock_guard lock(mMutex);
             mStop = true;
@@ -61,8 +63,10 @@ private:
                 mWake.wait(lock);
                 continue;
             }
-            if (Clock::now() < mQueue.top().due) {
-                mWake.wait_until(lock, mQueue.top().due);
+            // A copy: the queue may grow, and move its items, while the wait has the lock off.
+            const Clock::time_point due = mQueue.top().due;
+            if (Clock::now() < due) {
+                mWake.wait_until(lock, due);
                 continue;
             }
             std::function<void()> work = std::move(const_cast<Item&>(mQueue.top()).work);
@@ -160,7 +164,7 @@ void DownloadHandler::StartDownLoad() {
     const Clock::time_point due = core->mLastStart + kMinAttemptSpacing;
     if (core->mAttempts > 0 && Clock::now() < due) {
         core->mRetryPending = true;
-        RetryLane::Instance().Post(due, [weak = std::weak_ptr<Core>(core)] {
+        Worker::Instance().Post(due, [weak = std::weak_ptr<Core>(core)] {
             std::shared_ptr<Core> c = weak.lock();
             if (!c) return;
             std::lock_guard relock(c->mMutex);
@@ -205,15 +209,17 @@ void DownloadHandler::Attempt(const std::shared_ptr<Core>& core) {
                     result.error = e.what();
                     stream.reset();
                 }
-                Finish(c, std::move(result), std::move(stream));
+                Worker::Instance().Post(Clock::now(), [weak, result, stream] {
+                    if (std::shared_ptr<Core> alive = weak.lock()) Finish(alive, result, stream);
+                });
             },
             engine::HttpCompletionThread::NetworkThread);
     } catch (const std::exception& e) {
         core->mRequest.reset();
         core->mResult.error = e.what();
         Result result = core->mResult;
-        // Not here, inside the caller's start: on the retry thread's next turn.
-        RetryLane::Instance().Post(Clock::now(), [weak = std::weak_ptr<Core>(core), result] {
+        // Not here, inside the caller's start: on the worker's next turn.
+        Worker::Instance().Post(Clock::now(), [weak = std::weak_ptr<Core>(core), result] {
             if (std::shared_ptr<Core> c = weak.lock()) Finish(c, result, nullptr);
         });
     }
@@ -229,7 +235,7 @@ void DownloadHandler::Finish(const std::shared_ptr<Core>& core, Result result,
     std::shared_ptr<const CompletionList> completions = core->mCompleted.load();
     for (const CompletionRef& completed : *completions) {
         if (!*completed) continue;
-        // Nothing may escape onto the network thread.
+        // Nothing may escape onto the worker thread.
         try {
             (*completed)(result, core->mDestPath, core->mFiletype, stream);
         } catch (const std::exception& e) {

@@ -1,7 +1,7 @@
 // One background request: a GET of one URL into memory over the class library's HTTP client,
-// whose completion runs on a worker thread (the network thread, or the loader's retry thread
-// for a request that could not be created or started). Used by BackLoadMgr, one handler per
-// file in flight.
+// whose completion runs on the loaders' own worker thread (never on the engine's network
+// thread, which a large file's hashing and writing would hold up, and never inside the call
+// that started the request). Used by BackLoadMgr, one handler per file in flight.
 //
 // The constructor starts the download at once; StartDownLoad starts it again with the same
 // fields. The completion is called once per start, on success and on failure. Dispose drops the
@@ -9,7 +9,7 @@
 //
 // Attempts of one handler begin at least kMinAttemptSpacing apart: a retry asked for sooner
 // (a refused connection or a 404 from a nearby server comes back within a millisecond) is
-// deferred to the retry thread until then, so that unlimited retries neither nest calls nor
+// deferred on the worker thread until then, so that unlimited retries neither nest calls nor
 // spin a core. A retry after a slower failure (a time-out) starts at once.
 //
 // Any thread may call every operation.
@@ -54,7 +54,7 @@ public:
     void RemoveCompleted(const CompletionRef& completed);
 
     const std::string& RemoteUrl() const noexcept;
-    // The outcome of the latest finished attempt.
+    // The outcome: cleared when an attempt starts, set when it ends.
     Result LastResult() const;
     // Attempts started so far (diagnostics and tests).
     uint64_t AttemptCount() const noexcept;

@@ -114,4 +114,41 @@ TEST_F(BackLoadRoadTest, AllEntriesMatchingEndAtOnceAndTheComponentIsGoneNextFra
     EXPECT_FALSE(fresh->IsInLoading());
 }
 
+// A changed file replaces the stored one whole (a shorter one leaves no tail of the old bytes)
+// and replaces its stored line: an appended second line would be hidden by the first, which
+// the list parser keeps, and the list would go on naming the old MD5.
+TEST_F(BackLoadRoadTest, ChangedFileReplacesTheOldFileWholeAndItsStoredLine) {
+    const File old = {"cdnextra/changed.ab", std::string(20000, 'o'), 1, 20};
+    const File kept = {"cdnextra/kept.ab", "kept", 1, 1};
+    const File other = {"cdnextratwo/other.ab", "other", 2, 1};
+    const File changed = {"cdnextra/changed.ab", "new and shorter", 1, 1};
+    // The stored list as the start-up update writes it: a byte-order mark and CRLF lines, the
+    // changed entry's line in the middle.
+    std::string storedText = "\xEF\xBB\xBF" + ListText({kept}) + ListText({old}) + ListText({other});
+    for (size_t at = 0; (at = storedText.find('\n', at)) != std::string::npos; at += 2) storedText.insert(at, "\r");
+    testsupport::WriteFile(StoredListPath(), storedText);
+    testsupport::WriteFile(Root() / old.name, old.bytes);
+    testsupport::WriteFile(Root() / kept.name, kept.bytes);
+    Publish({kept, changed, other});
+
+    BackLoadMgr::GetInstance()->BeginLoad(nginx->url("/"), ListOf({kept, changed, other}), 1);
+    ASSERT_TRUE(WaitUntilGone());
+
+    EXPECT_EQ(Stored(changed.name), changed.bytes);
+    EXPECT_FALSE(std::filesystem::exists(Root() / (changed.name + ".tmp")));
+    EXPECT_EQ(StoredLinesNaming(changed.name), 1u);
+    AssetMd5Mgr stored = StoredList();
+    ASSERT_NE(stored.mAssetDict.Find(changed.name), nullptr);
+    EXPECT_EQ(stored.mAssetDict.Find(changed.name)->mMd5, Md5(changed.bytes));
+    // The other lines keep their bytes.
+    const std::string text = testsupport::ReadFile(StoredListPath());
+    EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u);
+    std::string keptLine = ListText({kept}), otherLine = ListText({other});
+    keptLine.insert(keptLine.size() - 1, "\r");
+    otherLine.insert(otherLine.size() - 1, "\r");
+    EXPECT_NE(text.find(keptLine), std::string::npos);
+    EXPECT_NE(text.find(otherLine), std::string::npos);
+    EXPECT_EQ(stored.mAssetDict.Count(), 3u);
+}
+
 }  // namespace
