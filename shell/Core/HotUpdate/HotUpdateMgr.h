@@ -31,7 +31,8 @@
 // or does not load is reported the same way.
 //
 // The full collections the design asks for before each attempt and fetch have no counterpart
-// here: memory is freed when its last owner lets go.
+// here: memory is freed when its last owner lets go. (Trimming the heap there was measured with
+// bench/hot_update_compare.sh: it raised the peak, as the next file faults the pages back in.)
 //
 // Main thread only: the per-frame step, the transfer routines and their completions, and the
 // update-info completion from ObjectMgr's request pump.
