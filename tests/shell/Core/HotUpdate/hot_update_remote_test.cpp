@@ -230,6 +230,30 @@ TEST_F(RemoteTest, TheWatchdogRestartsAStalledHeaderFetchAfter80SecondsOfGameTim
     EXPECT_EQ(faults->CountRequests(CdnPath("Header.bin")), 6u);
 }
 
+TEST_F(RemoteTest, AHeaderThatArrivesAfterRestartsResetsTheRestartCount) {
+    UseFaultServer();
+    const std::string header = CdnPath("Header.bin");
+    faults->SetFault(header, Fault::Stall, 2);
+    Begin();
+    for (size_t attempt = 1; attempt <= 3; ++attempt) {
+        ASSERT_TRUE(WaitForRequests(header, attempt)) << attempt;
+        if (attempt < 3) GameSeconds(81);
+    }
+    ASSERT_TRUE(RunUntilEvent(GameEvent::HotUpdateOver));
+
+    // The update started again: its header fetch gets its five attempts again, not three.
+    faults->SetFault(header, Fault::Stall);
+    Begin();
+    for (size_t attempt = 4; attempt <= 8; ++attempt) {
+        ASSERT_TRUE(WaitForRequests(header, attempt)) << attempt;
+        EXPECT_EQ(Count(GameEvent::HotUpdateConnectError), 0u) << attempt;
+        GameSeconds(81);
+    }
+    Settle();
+    EXPECT_EQ(Count(GameEvent::HotUpdateConnectError), 1u);
+    EXPECT_EQ(faults->CountRequests(header), 8u);
+}
+
 struct BadHeader {
     const char* name;
     std::string bytes;
