@@ -128,7 +128,8 @@ void HotUpdateMgr::CheckLocalHeader() {
     }
     mTaskQueue.doing = true;
     const std::string storedPath = ResConfig::externalResDir() + AppHeader::ResHdrFileName;
-    if (fs::exists(storedPath)) {
+    std::error_code ec;
+    if (fs::exists(storedPath, ec)) {
         auto stored = std::make_shared<AppHeader>();
         try {
             stored->LoadFromFile(storedPath);
@@ -150,7 +151,8 @@ void HotUpdateMgr::CheckLocalHeader() {
 void HotUpdateMgr::ClearLocalResource() {
     mTaskQueue.DoneCurrentTask();
     const std::string root = ResConfig::externalResDir();
-    if (fs::exists(root))
+    std::error_code ec;
+    if (fs::exists(root, ec))
         PathUtil::EnsureNotExistDirectory(root);
     else
         AppConfig::sIsNew() = true;

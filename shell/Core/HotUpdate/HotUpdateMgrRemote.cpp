@@ -247,7 +247,8 @@ void HotUpdateMgr::CheckAssetBundleConfigs(const ListRoad& road, const std::vect
     if (published->mAssetDict.Count() == 0)
         throw std::runtime_error("the published " + ListFileOf(road) + " names no file");
     std::shared_ptr<AssetMd5Mgr>& local = LocalListOf(road);
-    if (fs::exists(destPath)) {
+    std::error_code ec;
+    if (fs::exists(destPath, ec)) {
         local->Clear();
         local->LoadFromFile(destPath);
     } else if (road.staged) {
