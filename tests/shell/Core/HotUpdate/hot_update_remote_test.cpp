@@ -20,8 +20,16 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     }
+    // Frames without game time (the watchdog's clock stands still) until the fault server has
+    // seen `n` requests of `path`.
     bool WaitForRequests(const std::string& path, size_t n) {
-        return RunUntil([&] { return faults->CountRequests(path) >= n; });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (faults->CountRequests(path) < n) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            Step(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 };
 
