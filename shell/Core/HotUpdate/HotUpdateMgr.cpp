@@ -17,12 +17,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-void Send(GameEvent id, engine::Args args = {}) { NotifyMgr::GetInstance()->SendMsg(id, std::move(args)); }
-
-}  // namespace
-
 const HotUpdateMgr::ListRoad HotUpdateMgr::kMainRoad{UpdateTask::CheckRemoteBundleConfig, UpdateTask::DeleteBundle,
                                                      UpdateTask::UpdateBundle, false};
 const HotUpdateMgr::ListRoad HotUpdateMgr::kStagedRoad{UpdateTask::CheckCdnBundleConfig, UpdateTask::DeleteCdnBundle,
@@ -49,6 +43,8 @@ std::string HotUpdateMgr::ToString(UpdateTask task) {
     }
     return std::to_string(static_cast<int32_t>(task));
 }
+
+void HotUpdateMgr::Send(GameEvent id, engine::Args args) { NotifyMgr::GetInstance()->SendMsg(id, std::move(args)); }
 
 HotUpdateMgr::HotUpdateMgr()
     : mStreamHeader(std::make_shared<AppHeader>()),

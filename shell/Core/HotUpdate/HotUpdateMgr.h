@@ -46,10 +46,12 @@
 #include <string>
 #include <vector>
 
+#include "Core/Const/GameEvent.h"
 #include "Core/HotUpdate/AppHeader.h"
 #include "Core/HotUpdate/AssetMd5Mgr.h"
 #include "Core/Singleton/SingletonScriptBehaviour.h"
 #include "Core/Util/TaskQueue.h"
+#include "engine/core/Args.h"
 #include "engine/core/Coroutine.h"
 
 namespace ZUrerodevu {
@@ -143,6 +145,9 @@ private:
     const std::string& ListFileOf(const ListRoad& road) const;
     std::shared_ptr<AssetMd5Mgr>& LocalListOf(const ListRoad& road);
     std::shared_ptr<AssetMd5Mgr>& RemoteListOf(const ListRoad& road);
+
+    // Queues a bus message (NotifyMgr::SendMsg).
+    static void Send(GameEvent id, engine::Args args = {});
 
     void InsertLocalTasks();
     void HandleLocalTasks(UpdateTask task);

@@ -13,10 +13,8 @@
 #include "Core/HotUpdate/BackLoad/BackLoadMgr.h"
 #include "Core/HotUpdate/HotUpdateMgr.h"
 #include "Core/HotUpdate/UpdateInfoReply.h"
-#include "Core/Notify/NotifyMgr.h"
 #include "Core/Util/AESUtils.h"
 #include "Core/Util/Log.h"
-#include "Core/Util/Utils.h"
 #include "Logic/LaunchApp.h"
 #include "Plugins/ZUrerodevu/XPlatformUtility.h"
 #include "Plugins/ZUrerodevu/XWebRequest.h"
@@ -26,12 +24,6 @@
 
 namespace fs = std::filesystem;
 using UpdateTask = HotUpdateMgr::UpdateTask;
-
-namespace {
-
-void Send(GameEvent id, engine::Args args = {}) { NotifyMgr::GetInstance()->SendMsg(id, std::move(args)); }
-
-}  // namespace
 
 // --- step 7: the update-info request ---------------------------------------------------------
 

@@ -4,11 +4,9 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "Core/Const/GameEvent.h"
 #include "Core/File/PathUtil.h"
 #include "Core/HotUpdate/HotUpdateMgr.h"
 #include "Core/HotUpdate/VerifyCertificate.h"
-#include "Core/Notify/NotifyMgr.h"
 #include "Core/Util/Log.h"
 #include "Core/Util/RSAUtils.h"
 #include "engine/core/StringBuilder.h"
@@ -36,7 +34,7 @@ void HotUpdateMgr::ReportTransferError(const char* outcome, UpdateTask step, con
                                        const std::string& srcPath, const std::optional<std::string>& destPath) {
     Log::d(std::string("UpdateManager:RequestLocalData ") + outcome + ", curTask=" + ToString(step) + ", error=" + error +
            ", srcPath=" + srcPath + ", destPath=" + destPath.value_or(""));
-    NotifyMgr::GetInstance()->SendMsg(GameEvent::HotUpdateConnectError);
+    Send(GameEvent::HotUpdateConnectError);
 }
 
 void HotUpdateMgr::RunCompletion(const TransferCallback& callback, std::vector<uint8_t>& data, UpdateTask step,
@@ -96,7 +94,7 @@ engine::Routine HotUpdateMgr::RequestRemoteWithPath(std::string srcPath, UpdateT
     }
     if (result == engine::WebRequestResult::ConnectionError) {
         // No exchange with the server: the machine stands still until Resume.
-        NotifyMgr::GetInstance()->SendMsg(GameEvent::HotUpdateConnectError);
+        Send(GameEvent::HotUpdateConnectError);
         mPause = true;
         request->Dispose();
         StopAllCoroutines();
