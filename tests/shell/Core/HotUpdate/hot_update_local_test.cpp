@@ -29,6 +29,7 @@ struct VersionCase {
     const char* packagedApp;
     int packagedRes;
     bool packageWins;
+    friend void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LocalVersionTest : public HotUpdateTest, public ::testing::WithParamInterface<VersionCase> {};
@@ -112,6 +113,7 @@ struct PackagedFault {
     const char* content;        // nullptr: the file is removed
     UpdateTask waitingStep;
     const char* outcome;
+    friend void PrintTo(const PackagedFault& c, std::ostream* os) { *os << c.name; }
 };
 
 class PackagedFaultTest : public HotUpdateTest, public ::testing::WithParamInterface<PackagedFault> {};

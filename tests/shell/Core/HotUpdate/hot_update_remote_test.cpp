@@ -38,6 +38,7 @@ struct StageCase {
     int stored;  // -1: no stored "BackLoadCdn"
     std::vector<U> tail;
     bool musicByStartUp, voiceByStartUp;  // downloaded by steps 14 and 16
+    friend void PrintTo(const StageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BackLoadStageTest : public RemoteTest, public ::testing::WithParamInterface<StageCase> {};
@@ -119,6 +120,7 @@ struct CodeFlagCase {
     const char* name;
     const char* bundle;
     bool flag;
+    friend void PrintTo(const CodeFlagCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CodeFlagTest : public RemoteTest, public ::testing::WithParamInterface<CodeFlagCase> {};
@@ -265,6 +267,7 @@ TEST_F(RemoteTest, AHeaderThatArrivesAfterRestartsResetsTheRestartCount) {
 struct BadHeader {
     const char* name;
     std::string bytes;
+    friend void PrintTo(const BadHeader& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadPublishedHeaderTest : public RemoteTest, public ::testing::WithParamInterface<BadHeader> {};
@@ -302,6 +305,7 @@ struct BadList {
     const char* file;
     const char* bytes;
     UpdateTask step;
+    friend void PrintTo(const BadList& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadPublishedListTest : public RemoteTest, public ::testing::WithParamInterface<BadList> {};

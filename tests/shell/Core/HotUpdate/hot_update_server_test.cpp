@@ -49,6 +49,7 @@ TEST_F(HotUpdateTest, TheReplyFillsTheConfigurationInItsKeysOrder) {
 struct NoUpdateCase {
     const char* name;
     bool hotUpdateKey;  // false: the key is missing (the default state 0 stays)
+    friend void PrintTo(const NoUpdateCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NoUpdateTest : public HotUpdateTest, public ::testing::WithParamInterface<NoUpdateCase> {};
@@ -84,6 +85,7 @@ struct BadReply {
     const char* name;
     int status;
     const char* body;
+    friend void PrintTo(const BadReply& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadReplyTest : public HotUpdateTest, public ::testing::WithParamInterface<BadReply> {};
