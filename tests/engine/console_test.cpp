@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "engine/core/Args.h"
 #include "engine/core/Console.h"
+#include "engine/core/Exceptions.h"
+#include "engine/core/Math.h"
 
 using namespace engine;
 
@@ -61,10 +65,40 @@ TEST(ArgsTest, TextFormsFollowTheScriptingLayer) {
     const std::vector<Case> cases = {
         {std::string("a"), "a"}, {"lit", "lit"}, {std::any(), ""}, {nullptr, ""}, {5, "5"}, {true, "True"},
         {false, "False"}, {2.5, "2.5"}, {0.1, "0.1"}, {1e20, "1E+20"}, {1.5f, "1.5"}, {int64_t(-7), "-7"},
+        {Vector2(), "engine.Vector2"},  // other types: the full type name
     };
     for (const auto& c : cases) EXPECT_EQ(ToText(c.value), c.text);
     Args args{std::string("x"), 3};
     EXPECT_EQ(ArgAs<int>(args, 1), 3);
     EXPECT_THROW(ArgAs<double>(args, 1), InvalidCastException);
     EXPECT_THROW(ArgAs<int>(args, 5), InvalidCastException);
+}
+
+namespace {
+
+[[gnu::noinline]] FormatException MakeHere(void** returnAddress) {
+    *returnAddress = __builtin_extract_return_addr(__builtin_return_address(0));
+    return FormatException("made here");
+}
+
+}  // namespace
+
+TEST(ExceptionTest, RecordsTheStackWhereItWasMade) {
+    void* callSite = nullptr;
+    const FormatException made = MakeHere(&callSite);
+    // The return address into this test at the call of MakeHere is on the recorded stack: it was
+    // taken where the exception was made, not where it is read.
+    const auto frames = made.Frames();
+    EXPECT_NE(std::find(frames.begin(), frames.end(), callSite), frames.end());
+    const std::string trace = made.StackTrace();
+    EXPECT_EQ(trace.rfind("  at ", 0), 0u) << trace;
+    std::string thrownTrace;
+    try {
+        throw made;
+    } catch (const Exception& caught) {
+        thrownTrace = caught.StackTrace();
+    }
+    EXPECT_EQ(thrownTrace, trace);
+    EXPECT_EQ(ExceptionText(made), "FormatException: made here");
+    EXPECT_EQ(ExceptionText(std::runtime_error("other")), "Exception: other");
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "engine/core/Console.h"
 #include "engine/core/SettingsStore.h"
@@ -45,6 +47,38 @@ TEST_F(SettingsStoreTest, CorruptFileStartsEmptyWithOneWarning) {
         SettingsStore::Reload();
         EXPECT_EQ(SettingsStore::GetInt("a"), 1);
         SettingsStore::DeleteAll();
+    }
+}
+
+TEST_F(SettingsStoreTest, FloatsOfAnyValueSurviveASaveAndKeepTheOtherSettings) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    SettingsStore::SetFloat("nan", nan);
+    SettingsStore::SetFloat("inf", inf);
+    SettingsStore::SetFloat("-inf", -inf);
+    SettingsStore::SetFloat("tiny", std::numeric_limits<float>::denorm_min());
+    SettingsStore::SetString("privacy", "true");
+    ASSERT_TRUE(SettingsStore::Save());
+    Restart();
+    EXPECT_TRUE(std::isnan(SettingsStore::GetFloat("nan")));
+    EXPECT_EQ(SettingsStore::GetFloat("inf"), inf);
+    EXPECT_EQ(SettingsStore::GetFloat("-inf"), -inf);
+    EXPECT_EQ(SettingsStore::GetFloat("tiny"), std::numeric_limits<float>::denorm_min());
+    EXPECT_EQ(SettingsStore::GetString("privacy"), "true");
+
+    // Numbers past float's range read as infinities, a null (older saves) as NaN; an int must be
+    // an integer within int's range, else the file is unreadable.
+    testsupport::WriteFile(SettingsStore::FilePath(), R"({"version":1,"entries":{
+        "big":{"type":"float","value":1e39},"old":{"type":"float","value":null},"i":{"type":"int","value":-2147483648}}})");
+    SettingsStore::Reload();
+    EXPECT_EQ(SettingsStore::GetFloat("big"), inf);
+    EXPECT_TRUE(std::isnan(SettingsStore::GetFloat("old", 1)));
+    EXPECT_EQ(SettingsStore::GetInt("i"), -2147483648);
+    for (const char* value : {"1e300", "2147483648", "1.5", "true"}) {
+        testsupport::WriteFile(SettingsStore::FilePath(), std::string(R"({"version":1,"entries":{"i":{"type":"int","value":)") +
+                                                              value + "}}}");
+        ScopedConsoleCapture capture;
+        SettingsStore::Reload();
+        EXPECT_FALSE(SettingsStore::HasKey("i")) << value;
     }
 }
 

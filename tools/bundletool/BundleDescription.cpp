@@ -5,11 +5,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Core/Config/DeploymentSettings.h"
 #include "Core/Util/AESUtils.h"
 #include "Core/Util/Base64.h"
 #include "engine/bundles/AssetBundleBuilder.h"
+#include "engine/io/AtomicFile.h"
 
 namespace bundletool {
 
@@ -24,9 +27,11 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A bundle path must stay inside the output folder.
+// A bundle path must stay inside the output folder and name the file it is written to.
 void CheckBundlePath(const std::string& name) {
     if (name.empty()) throw std::runtime_error("a bundle needs a name");
+    if (name.find('\0') != std::string::npos)
+        throw std::runtime_error("bundle name " + Json(name).dump() + " holds a NUL character");
     const fs::path p(name);
     if (p.is_absolute() || name.front() == '/') throw std::runtime_error("bundle name '" + name + "' is absolute");
     for (const auto& part : p)
@@ -114,38 +119,100 @@ void AddAsset(engine::AssetBundleBuilder& b, const Json& a, const fs::path& base
         throw std::runtime_error(at + ": unknown type '" + type + "' (text, sprite, audio, video, template)");
 }
 
-void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write '" + path.string() + "'");
+// The description as JSON, at most kMaxDepth levels deep, so that nothing that walks it
+// (template nodes are built recursively) can run out of stack.
+Json ParseDescription(const std::vector<uint8_t>& raw) {
+    const Json::parser_callback_t bounded = [](int depth, Json::parse_event_t, Json&) {
+        if (depth >= kMaxDescriptionDepth)
+            throw std::runtime_error("the description nests deeper than " + std::to_string(kMaxDescriptionDepth) +
+                                     " levels");
+        return true;
+    };
+    try {
+        return Json::parse(raw.begin(), raw.end(), bounded);
+    } catch (const Json::exception& e) {
+        throw std::runtime_error("the description is not valid JSON: " + std::string(e.what()));
+    }
+}
+
+// Every dependency names a described bundle, and no bundle depends on itself, directly or
+// through others: the game's bundle cache would load such a set in an order no build meant.
+void CheckDependencies(const std::vector<std::pair<std::string, std::vector<std::string>>>& direct) {
+    std::unordered_map<std::string, size_t> index;
+    for (size_t i = 0; i < direct.size(); ++i) index.emplace(direct[i].first, i);
+    std::vector<std::vector<size_t>> edges(direct.size());
+    for (size_t i = 0; i < direct.size(); ++i) {
+        for (const auto& dep : direct[i].second) {
+            auto it = index.find(dep);
+            if (it == index.end())
+                throw std::runtime_error("bundle '" + direct[i].first + "' depends on '" + dep +
+                                         "', which the description does not contain");
+            if (it->second == i) throw std::runtime_error("bundle '" + direct[i].first + "' depends on itself");
+            edges[i].push_back(it->second);
+        }
+    }
+    // Depth first without recursion; a bundle met again while it is on the path closes a cycle.
+    enum : uint8_t { kNew, kOnPath, kDone };
+    std::vector<uint8_t> state(direct.size(), kNew);
+    for (size_t start = 0; start < direct.size(); ++start) {
+        if (state[start] != kNew) continue;
+        std::vector<std::pair<size_t, size_t>> path{{start, 0}};  // bundle, next edge
+        state[start] = kOnPath;
+        while (!path.empty()) {
+            auto& [node, next] = path.back();
+            if (next == edges[node].size()) {
+                state[node] = kDone;
+                path.pop_back();
+                continue;
+            }
+            const size_t dep = edges[node][next++];
+            if (state[dep] == kOnPath) {
+                std::string cycle;
+                size_t from = 0;
+                while (path[from].first != dep) ++from;
+                for (size_t k = from; k < path.size(); ++k) cycle += "'" + direct[path[k].first].first + "' -> ";
+                throw std::runtime_error("dependency cycle: " + cycle + "'" + direct[dep].first + "'");
+            }
+            if (state[dep] == kNew) {
+                state[dep] = kOnPath;
+                path.emplace_back(dep, 0);
+            }
+        }
+    }
 }
 
 }  // namespace
 
 std::vector<std::string> BuildFromDescription(const fs::path& descriptionFile, const fs::path& outDir,
                                               const Options& options) {
-    const std::vector<uint8_t> raw = ReadBytes(descriptionFile);
-    Json doc;
-    try {
-        doc = Json::parse(raw.begin(), raw.end());
-    } catch (const Json::exception& e) {
-        throw std::runtime_error("the description is not valid JSON: " + std::string(e.what()));
-    }
+    const Json doc = ParseDescription(ReadBytes(descriptionFile));
     if (!doc.is_object() || !doc.contains("bundles") || !doc["bundles"].is_array())
         throw std::runtime_error("the description must be an object with a \"bundles\" list");
     const fs::path baseDir = descriptionFile.parent_path();
 
+    bool manifest = true;
+    std::string manifestName = "AssetBundle";
+    if (doc.contains("manifest")) {
+        if (!doc["manifest"].is_boolean()) throw std::runtime_error("\"manifest\" must be true or false");
+        manifest = doc["manifest"].get<bool>();
+    }
+    if (doc.contains("manifestBundle")) {
+        manifestName = Text(doc, "manifestBundle", "description");
+        CheckBundlePath(manifestName);
+    }
+
+    // The whole description is checked before the first file is written.
     std::vector<std::pair<std::string, std::vector<std::string>>> direct;
-    std::vector<std::string> written;
+    std::vector<bool> encrypted;
+    std::unordered_set<std::string> names;
     for (const auto& jb : doc["bundles"]) {
         if (!jb.is_object()) throw std::runtime_error("each bundle must be an object");
         const std::string name = Text(jb, "name", "bundle");
         CheckBundlePath(name);
         const std::string where = "bundle '" + name + "'";
-        for (const auto& [other, unused] : direct)
-            if (other == name) throw std::runtime_error(where + " is described twice");
+        if (!names.insert(name).second) throw std::runtime_error(where + " is described twice");
+        if (manifest && name == manifestName)
+            throw std::runtime_error(where + " has the manifest bundle's name; the manifest would replace it");
 
         std::vector<std::string> deps;
         if (jb.contains("dependencies")) {
@@ -155,8 +222,20 @@ std::vector<std::string> BuildFromDescription(const fs::path& descriptionFile, c
                 deps.push_back(d.get<std::string>());
             }
         }
-        direct.emplace_back(name, deps);
+        direct.emplace_back(name, std::move(deps));
+        if (jb.contains("encrypted") && !jb["encrypted"].is_boolean())
+            throw std::runtime_error(where + ": \"encrypted\" must be true or false");
+        encrypted.push_back(jb.value("encrypted", false));
+        if (encrypted.back() && (!options.aesKey || !options.aesIv))
+            throw std::runtime_error(where + " is encrypted: give --aes-key-file and --aes-iv-file");
+    }
+    CheckDependencies(direct);
 
+    std::vector<std::string> written;
+    for (size_t i = 0; i < direct.size(); ++i) {
+        const Json& jb = doc["bundles"][i];
+        const std::string& name = direct[i].first;
+        const std::string where = "bundle '" + name + "'";
         engine::AssetBundleBuilder builder(name);
         if (jb.contains("assets")) {
             if (!jb["assets"].is_array()) throw std::runtime_error(where + ": \"assets\" must be a list");
@@ -171,32 +250,20 @@ std::vector<std::string> BuildFromDescription(const fs::path& descriptionFile, c
             }
         }
         std::vector<uint8_t> bytes = builder.Build();
-        const bool encrypted = jb.contains("encrypted") && jb["encrypted"].is_boolean() && jb["encrypted"].get<bool>();
-        if (encrypted) {
-            if (!options.aesKey || !options.aesIv)
-                throw std::runtime_error(where + " is encrypted: give --aes-key-file and --aes-iv-file");
+        if (encrypted[i]) {
             // The same cipher the game decrypts with, under the given key and IV.
             DeploymentSettings::Set("aes_iv", *options.aesIv);
             bytes = Util::AESUtils::AESEncrypt(bytes, *options.aesKey);
         }
-        WriteFile(outDir / name, bytes);
+        // Replaced whole, so that a CDN serving the folder never hands out half a bundle.
+        engine::WriteFileAtomically((outDir / name).string(), bytes);
         written.push_back(name);
     }
 
-    bool manifest = true;
-    std::string manifestName = "AssetBundle";
-    if (doc.contains("manifest")) {
-        if (!doc["manifest"].is_boolean()) throw std::runtime_error("\"manifest\" must be true or false");
-        manifest = doc["manifest"].get<bool>();
-    }
-    if (doc.contains("manifestBundle")) {
-        manifestName = Text(doc, "manifestBundle", "description");
-        CheckBundlePath(manifestName);
-    }
     if (manifest) {
         engine::AssetBundleBuilder builder(manifestName);
         builder.AddManifest(engine::AssetBundleBuilder::ComputeManifest(direct));
-        WriteFile(outDir / manifestName, builder.Build());
+        engine::WriteFileAtomically((outDir / manifestName).string(), builder.Build());
         written.push_back(manifestName);
     }
     return written;

@@ -4,11 +4,17 @@
 //       writes the entries, in the given order, as the name-to-bytes container packed in the
 //       LZMA-alone layout: the bytes of the text asset that a code-package bundle carries
 //       ("GameLogic.dll=..." for the game-logic package, one entry per assembly for the
-//       metadata package).
+//       metadata package). OUTPUT is replaced whole or not at all.
 //   codepackage list INPUT
-//       prints "name<TAB>size" per entry of a packed payload.
+//       reads a packed payload with the code loader's own reader and prints "name<TAB>size" per
+//       entry (control bytes in a name as \xNN). What the loader would accept but this tool
+//       never writes (a count of 0 or less, trailing bytes, a data length past the end, an
+//       empty name, a NUL or invalid UTF-8 in a name, a name length in a longer form than
+//       needed) is reported on stderr, one line each.
 //
-// Exit status 0 on success, 1 on a failure (with a message), 2 on a usage error.
+// Exit status 0 on success; 1 on a failure, a payload the loader refuses included (with the
+// loader's error); 2 on a usage error; 3 when `list` found a payload that the loader reads but
+// that was not made by this tool.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -17,6 +23,8 @@
 #include <vector>
 
 #include "CodeContainer.h"
+#include "engine/core/Exceptions.h"
+#include "engine/io/AtomicFile.h"
 
 namespace {
 
@@ -31,11 +39,20 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + path);
+int List(const std::string& path) {
+    codepackage::Unpacked package;
+    try {
+        package = codepackage::Unpack(ReadFile(path));
+    } catch (const engine::Exception& e) {
+        std::fprintf(stderr, "codepackage: %s: the code loader refuses it: %s: %s\n", path.c_str(), e.KindName(),
+                     e.what());
+        return 1;
+    }
+    for (const auto& [name, data] : package.entries)
+        std::printf("%s\t%zu\n", CodePackage::PrintableName(name).c_str(), data.size());
+    for (const auto& finding : package.findings)
+        std::fprintf(stderr, "codepackage: %s: not made by codepackage: %s\n", path.c_str(), finding.text.c_str());
+    return package.findings.empty() ? 0 : 3;
 }
 
 }  // namespace
@@ -51,16 +68,12 @@ int main(int argc, char** argv) {
                 std::string arg = argv[i];
                 size_t eq = arg.find('=');
                 if (eq == std::string::npos || eq == 0) return Usage();
-                entries.emplace_back(arg.substr(0, eq), ReadFile(arg.substr(eq + 1)));
+                entries.push_back({arg.substr(0, eq), ReadFile(arg.substr(eq + 1))});
             }
-            WriteFile(argv[2], codepackage::Pack(entries));
+            engine::WriteFileAtomically(argv[2], codepackage::Pack(entries));
             return 0;
         }
-        if (command == "list" && argc == 3) {
-            for (const auto& [name, data] : codepackage::Unpack(ReadFile(argv[2])))
-                std::printf("%s\t%zu\n", name.c_str(), data.size());
-            return 0;
-        }
+        if (command == "list" && argc == 3) return List(argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "codepackage: %s\n", e.what());
         return 1;

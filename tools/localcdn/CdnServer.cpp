@@ -6,14 +6,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <httplib.h>
 #include <iterator>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <thread>
-#include <chrono>
 
 namespace fs = std::filesystem;
 
@@ -67,6 +71,57 @@ std::string BindFailure(int port) {
     return reason;
 }
 
+// One thread per connection, at most `max` at once; connections beyond that wait for the next
+// free thread. Threads end when there is no connection left for them.
+class ConnectionThreads : public httplib::TaskQueue {
+public:
+    explicit ConnectionThreads(size_t max) : mMax(max) {}
+
+    void enqueue(std::function<void()> connection) override {
+        std::lock_guard lock(mMutex);
+        mWaiting.push_back(std::move(connection));
+        if (mRunning < mMax) {
+            ++mRunning;
+            std::thread([this] { Serve(); }).detach();
+        }
+    }
+
+    // Waits for every connection to end (httplib calls it once it stops accepting).
+    void shutdown() override {
+        std::unique_lock lock(mMutex);
+        mAllDone.wait(lock, [this] { return mRunning == 0; });
+    }
+
+private:
+    void Serve() {
+        std::unique_lock lock(mMutex);
+        while (!mWaiting.empty()) {
+            auto connection = std::move(mWaiting.front());
+            mWaiting.pop_front();
+            lock.unlock();
+            connection();
+            lock.lock();
+        }
+        if (--mRunning == 0) mAllDone.notify_all();
+    }
+
+    const size_t mMax;
+    std::mutex mMutex;
+    std::condition_variable mAllDone;
+    std::deque<std::function<void()>> mWaiting;
+    size_t mRunning = 0;
+};
+
+// The declared body length above `limit` (an unreadable length counts as none).
+bool DeclaresMoreThan(const httplib::Request& req, size_t limit) {
+    if (!req.has_header("Content-Length")) return false;
+    const std::string text = req.get_header_value("Content-Length");
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long length = std::strtoull(text.c_str(), &end, 10);
+    return (errno == ERANGE || end != text.c_str()) && length > limit;
+}
+
 }  // namespace
 
 std::optional<fs::path> ResolveServedPath(const fs::path& root, const std::string& requestPath) {
@@ -100,10 +155,39 @@ std::string CheckUpdateInfoRequest(const std::string& body) {
     return {};
 }
 
-CdnServer::CdnServer(fs::path root, fs::path replyFile, LogLine log)
-    : mRoot(fs::canonical(root)), mReplyFile(std::move(replyFile)), mLog(std::move(log)),
+CdnServer::CdnServer(fs::path root, fs::path replyFile, LogLine log, Limits limits)
+    : mRoot(fs::canonical(root)), mReplyFile(std::move(replyFile)), mLog(std::move(log)), mLimits(limits),
       mServer(std::make_unique<httplib::Server>()) {
-    mServer->set_socket_options(LoopbackSocketOptions);
+    mServer->set_socket_options([this](int sock) {
+        LoopbackSocketOptions(sock);
+        mListenSocket = sock;
+    });
+    const size_t maxConnections = mLimits.maxConnections;
+    mServer->new_task_queue = [maxConnections] { return new ConnectionThreads(maxConnections); };
+    mServer->set_read_timeout(mLimits.idleSeconds, 0);
+    mServer->set_write_timeout(mLimits.idleSeconds, 0);
+    mServer->set_keep_alive_timeout(mLimits.idleSeconds);
+
+    const size_t maxBody = mLimits.maxBodyBytes;
+    const std::string tooLarge = " -> 413 (body over " + std::to_string(maxBody) + " bytes)";
+    mServer->set_expect_100_continue_handler([this, maxBody, tooLarge](const httplib::Request& req, httplib::Response& res) {
+        if (!DeclaresMoreThan(req, maxBody)) return 100;
+        mLog(req.method + " " + req.path + tooLarge);
+        return res.status = 413;
+    });
+    // Before any body is read: what is refused stays unread.
+    mServer->set_pre_routing_handler([this, maxBody, tooLarge](const httplib::Request& req, httplib::Response& res) {
+        if (req.method != "GET" && req.method != "HEAD" && req.method != "POST") {
+            res.status = 405;
+            mLog(req.method + " " + req.path + " -> 405");
+        } else if (DeclaresMoreThan(req, maxBody)) {
+            res.status = 413;
+            mLog(req.method + " " + req.path + tooLarge);
+        } else {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    });
 
     mServer->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         auto file = ResolveServedPath(mRoot, req.path);
@@ -120,35 +204,61 @@ CdnServer::CdnServer(fs::path root, fs::path replyFile, LogLine log)
              (res.status == 200 ? " (" + std::to_string(res.body.size()) + " bytes)" : ""));
     });
 
-    mServer->Post(kUpdateInfoPath, [this](const httplib::Request& req, httplib::Response& res) {
-        std::string problem = CheckUpdateInfoRequest(req.body);
-        std::optional<std::string> reply;
-        if (!problem.empty()) {
-            res.status = 400;
-            res.set_content(nlohmann::json{{"error", problem}}.dump(), "application/json");
-        } else if (!(reply = ReadWholeFile(mReplyFile))) {
-            res.status = 500;
-            res.set_content(R"({"error":"no update-info reply file"})", "application/json");
-        } else {
-            res.status = 200;
-            res.set_content(std::move(*reply), "application/json");
+    // Every POST reads its body itself, so that a chunked one is bounded too.
+    mServer->Post(R"(/.*)", [this, maxBody, tooLarge](const httplib::Request& req, httplib::Response& res,
+                                                      const httplib::ContentReader& reader) {
+        std::string body;
+        bool over = false;
+        reader([&](const char* data, size_t size) {
+            if (body.size() + size > maxBody) return !(over = true);
+            body.append(data, size);
+            return true;
+        });
+        if (over) {
+            res.status = 413;
+            mLog("POST " + req.path + tooLarge);
+            return;
         }
-        mLog("POST " + req.path + " " + req.body + " -> " + std::to_string(res.status));
+        std::string reply;
+        int status = 404;
+        if (req.path == kUpdateInfoPath) AnswerUpdateInfo(body, status, reply);
+        res.status = status;
+        if (!reply.empty()) res.set_content(std::move(reply), "application/json");
+        // A long body is cut in the log, so that the log stays readable and small.
+        constexpr size_t kLoggedBody = 200;
+        mLog("POST " + req.path + " " +
+             (body.size() <= kLoggedBody ? body
+                                         : body.substr(0, kLoggedBody) + "... (" + std::to_string(body.size()) + " bytes)") +
+             " -> " + std::to_string(res.status));
     });
+}
+
+void CdnServer::AnswerUpdateInfo(const std::string& body, int& status, std::string& reply) {
+    const std::string problem = CheckUpdateInfoRequest(body);
+    if (!problem.empty()) {
+        status = 400;
+        reply = nlohmann::json{{"error", problem}}.dump();
+    } else if (auto text = ReadWholeFile(mReplyFile)) {
+        status = 200;
+        reply = std::move(*text);
+    } else {
+        status = 500;
+        reply = R"({"error":"no update-info reply file"})";
+    }
 }
 
 CdnServer::~CdnServer() = default;
 
 bool CdnServer::Bind(int& port, std::string& error) {
-    if (port == 0) {
-        port = mServer->bind_to_any_port(kLoopback);
-        if (port > 0) return true;
-        error = BindFailure(0);
+    const int asked = port;
+    if (asked == 0 ? (port = mServer->bind_to_any_port(kLoopback)) <= 0 : !mServer->bind_to_port(kLoopback, port)) {
+        error = BindFailure(asked);
         return false;
     }
-    if (mServer->bind_to_port(kLoopback, port)) return true;
-    error = BindFailure(port);
-    return false;
+    // The library listens with a backlog of 5; a burst of connections (a client opening many at
+    // once) would have its connects dropped and retried a second later.
+    ::listen(mListenSocket, SOMAXCONN);
+    return true;
 }
 
 bool CdnServer::Listen() {

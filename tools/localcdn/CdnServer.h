@@ -7,12 +7,18 @@
 // out of the folder ("..", a back-slash, a NUL, or a symbolic link that points elsewhere) is
 // refused with 403 and nothing is read. POST "/update_info" with a JSON object holding "ver"
 // (integer), "channel", "platform" and "pkg" (texts) gives the reply file, read afresh for every
-// request; any other body is a 400. Every answered request is written as one line to the
-// request log.
+// request; any other body is a 400. POST to any other path is a 404, other methods than GET,
+// HEAD and POST a 405. Every answered request is written as one line to the request log.
 //
-// Threads: Listen blocks on the calling thread and serves on the server's own worker threads;
-// Stop may be called from any other thread and makes Listen return. The log callback runs on
-// the worker threads, one line at a time.
+// Limits: each connection has a thread of its own (up to maxConnections at once; more wait for a
+// free one), so that idle or slow clients never hold up others; a connection on which no byte
+// comes or goes for idleSeconds is closed. A request body above maxBodyBytes is refused with 413
+// without being read (from its Content-Length, or as soon as a chunked body passes the limit);
+// a client that asks "Expect: 100-continue" for such a body gets the 413 instead.
+//
+// Threads: Listen blocks on the calling thread and serves on the connection threads; Stop may be
+// called from any other thread and makes Listen return. The log callback runs on the connection
+// threads, one line at a time.
 #pragma once
 
 #include <atomic>
@@ -36,12 +42,19 @@ std::optional<std::filesystem::path> ResolveServedPath(const std::filesystem::pa
 // The empty text when the update-info request body is acceptable, else the reason.
 std::string CheckUpdateInfoRequest(const std::string& body);
 
+// What one client may take of the server (see "Limits" above).
+struct Limits {
+    int idleSeconds = 10;
+    size_t maxBodyBytes = 64 * 1024;
+    size_t maxConnections = 256;
+};
+
 class CdnServer {
 public:
     using LogLine = std::function<void(const std::string&)>;
 
     // `root` must be an existing folder; `replyFile` is read when a request asks for it.
-    CdnServer(std::filesystem::path root, std::filesystem::path replyFile, LogLine log);
+    CdnServer(std::filesystem::path root, std::filesystem::path replyFile, LogLine log, Limits limits = {});
     ~CdnServer();
     CdnServer(const CdnServer&) = delete;
     CdnServer& operator=(const CdnServer&) = delete;
@@ -56,9 +69,14 @@ public:
     void Stop();
 
 private:
+    // The update-info POST's status and reply for a body within the limit.
+    void AnswerUpdateInfo(const std::string& body, int& status, std::string& reply);
+
     std::filesystem::path mRoot, mReplyFile;
     LogLine mLog;
+    Limits mLimits;
     std::unique_ptr<httplib::Server> mServer;
+    int mListenSocket = -1;
     std::atomic<bool> mStopRequested{false}, mListening{false}, mListenDone{false};
 };
 

@@ -1,9 +1,10 @@
 // localcdn: serves the demo's CDN folder and update-info reply on 127.0.0.1.
 //
-//   localcdn --root DIR --update-info FILE [--port N]
+//   localcdn --root DIR --update-info FILE [--port N] [--idle-seconds N]
 //
 // --root is the folder served by GET, --update-info the JSON reply of POST /update_info, --port
-// the port on 127.0.0.1 (default 7000, the development server's; 0 picks a free one). When it
+// the port on 127.0.0.1 (default 7000, the development server's; 0 picks a free one),
+// --idle-seconds how long a connection may stay silent before it is closed (default 10). When it
 // listens it prints "localcdn: listening on http://127.0.0.1:PORT" and then one line per
 // request ("localcdn: GET /Header.bin -> 200 (664 bytes)"); SIGINT or SIGTERM stops it (exit status 0). Exit status 1 when the port cannot be
 // bound (the reason is printed: "address already in use" when the port is taken), 2 on bad usage.
@@ -22,8 +23,18 @@
 namespace {
 
 int Usage(const std::string& problem) {
-    std::fprintf(stderr, "localcdn: %s\nusage: localcdn --root DIR --update-info FILE [--port N]\n", problem.c_str());
+    std::fprintf(stderr, "localcdn: %s\nusage: localcdn --root DIR --update-info FILE [--port N] [--idle-seconds N]\n",
+                 problem.c_str());
     return 2;
+}
+
+// A decimal number from `min` to `max`, the whole text.
+bool ParseNumber(const std::string& text, long min, long max, int& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < min || value > max) return false;
+    out = static_cast<int>(value);
+    return true;
 }
 
 std::mutex gOutput;
@@ -39,6 +50,7 @@ void PrintLine(const std::string& line) {
 int main(int argc, char** argv) {
     std::string root, reply;
     int port = 7000;
+    localcdn::Limits limits;
     for (int i = 1; i < argc; i += 2) {
         std::string flag = argv[i];
         if (i + 1 >= argc) return Usage(flag + " needs a value");
@@ -48,10 +60,9 @@ int main(int argc, char** argv) {
         } else if (flag == "--update-info") {
             reply = value;
         } else if (flag == "--port") {
-            char* end = nullptr;
-            long p = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || p < 0 || p > 65535) return Usage("bad port " + value);
-            port = static_cast<int>(p);
+            if (!ParseNumber(value, 0, 65535, port)) return Usage("bad port " + value);
+        } else if (flag == "--idle-seconds") {
+            if (!ParseNumber(value, 1, 3600, limits.idleSeconds)) return Usage("bad idle time " + value);
         } else {
             return Usage("unknown option " + flag);
         }
@@ -68,7 +79,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    localcdn::CdnServer server(root, reply, [](const std::string& line) { PrintLine("localcdn: " + line); });
+    localcdn::CdnServer server(root, reply, [](const std::string& line) { PrintLine("localcdn: " + line); }, limits);
     const int asked = port;
     std::string error;
     if (!server.Bind(port, error)) {

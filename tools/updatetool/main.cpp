@@ -12,7 +12,8 @@
 //                   --channel TEXT --app-url URL [--stages FILE] [--list-version TEXT]
 //                   [--cdn-list-version TEXT]
 // Every header value must be non-empty (the reader refuses a header with an empty value) and
-// free of TABs and line breaks.
+// free of TABs and line breaks. The app version must read back in the shell as the version it
+// spells: decimal parts one '.' apart, no leading zeros, every part after the first below 100.
 // --deployment names a deployment.json holding "aes_iv" and "header_key". The files
 // "Md5Config.txt", "CdnMd5Config.txt" and "Header.bin" at the top of the bundle folder are not
 // bundles and are left out, so the output folder may be the bundle folder.
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -86,6 +88,41 @@ std::vector<std::string> BundleNames(const fs::path& root) {
     return names;
 }
 
+// Why the shell would not read `version` back as the version it spells, or the empty text. The
+// shell splits it on '.', drops empty parts, reads each part as a 32-bit integer (leading zeros,
+// a sign and blanks pass) and weights the parts by powers of 100 from the last, in 32 bits that
+// wrap. So only plain decimal parts, one '.' apart, read back as meant: no empty part, no sign,
+// blank or leading zero, every part after the first below 100 (a larger one carries into the
+// part before it), and a code that stays below 2^31.
+std::string AppVersionProblem(const std::string& version) {
+    std::string problem;
+    int64_t code = 0;
+    size_t start = 0;
+    for (bool first = true; problem.empty(); first = false) {
+        const size_t end = std::min(version.find('.', start), version.size());
+        const std::string part = version.substr(start, end - start);
+        if (part.empty())
+            problem = "it has an empty part";
+        else if (part.find_first_not_of("0123456789") != std::string::npos)
+            problem = "a part is not decimal digits";
+        else if (part.size() > 1 && part[0] == '0')
+            problem = "a part has a leading zero";
+        else if (part.size() > 10 || (!first && std::stoll(part) >= 100))
+            problem = first ? "the number is too large" : "a part after the first is 100 or more";
+        else if ((code = code * 100 + std::stoll(part)) > std::numeric_limits<int32_t>::max())
+            problem = "its version code passes 2^31 - 1";
+        if (end == version.size()) break;
+        start = end + 1;
+    }
+    if (problem.empty()) return {};
+    try {
+        return problem + " (the shell would read it as version code " + std::to_string(Utils::CalacAppVersion(version)) +
+               ")";
+    } catch (const std::exception&) {
+        return problem + " (the shell could not read it)";
+    }
+}
+
 // updatetool wrap-key --deployment FILE --key-file FILE
 int WrapKey(int argc, char** argv) {
     std::map<std::string, std::string> options;
@@ -139,13 +176,8 @@ int main(int argc, char** argv) {
     if (!HotUpdateParse::TryParseInt32(options["res-version"], number) ||
         !HotUpdateParse::TryParseInt32(options["client-version"], number))
         return Usage("--res-version and --client-version are decimal integers");
-    // The shell computes the version code of every header it loads and raises on parts that
-    // are no numbers, so such a version must not get into a header.
-    try {
-        Utils::CalacAppVersion(options["app-version"]);
-    } catch (const std::exception&) {
-        return Usage("--app-version is dotted decimal numbers (1.2.3)");
-    }
+    if (const std::string problem = AppVersionProblem(options["app-version"]); !problem.empty())
+        return Usage("--app-version " + options["app-version"] + ": " + problem);
 
     try {
         // The shell's debug lines (the header text) stay out of the tool's output.

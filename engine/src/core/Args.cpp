@@ -1,39 +1,14 @@
 #include "engine/core/Args.h"
 
-#include <charconv>
-#include <cstring>
+#include <exception>
 #include <string_view>
 #include <typeinfo>
 
 #include "engine/core/Math.h"
+#include "engine/core/NumberText.h"
+#include "engine/core/TypeName.h"
 
 namespace engine {
-namespace {
-
-template <class F>
-std::string ShortestFloat(F value) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    std::string s(buf, res.ptr);
-    if (s == "inf") return "Infinity";
-    if (s == "-inf") return "-Infinity";
-    if (s == "nan" || s == "-nan") return "NaN";
-    // The class library writes exponents as "E+20" / "E-07".
-    auto e = s.find('e');
-    if (e != std::string::npos) {
-        std::string mant = s.substr(0, e), exp = s.substr(e + 1);
-        char sign = '+';
-        if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
-            sign = exp[0];
-            exp = exp.substr(1);
-        }
-        while (exp.size() < 2) exp = "0" + exp;
-        s = mant + "E" + sign + exp;
-    }
-    return s;
-}
-
-}  // namespace
 
 std::string ToText(const std::any& value) {
     if (!value.has_value()) return {};
@@ -61,16 +36,25 @@ std::string ToText(const std::any& value) {
     if (t == typeid(unsigned short)) return std::to_string(std::any_cast<unsigned short>(value));
     if (t == typeid(signed char)) return std::to_string(std::any_cast<signed char>(value));
     if (t == typeid(unsigned char)) return std::to_string(std::any_cast<unsigned char>(value));
-    if (t == typeid(float)) return ShortestFloat(std::any_cast<float>(value));
-    if (t == typeid(double)) return ShortestFloat(std::any_cast<double>(value));
+    if (t == typeid(float)) return FormatGeneral(std::any_cast<float>(value));
+    if (t == typeid(double)) return FormatGeneral(std::any_cast<double>(value));
     if (t == typeid(Vector3)) return std::any_cast<Vector3>(value).ToString();
-    return t.name();
+    if (t == typeid(std::exception_ptr)) {
+        const auto& error = std::any_cast<const std::exception_ptr&>(value);
+        if (!error) return {};
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            return ExceptionText(e);
+        } catch (...) {
+            return "Exception: unknown exception";
+        }
+    }
+    return TypeFullName(t);
 }
 
 std::string Vector3::ToString() const {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", x, y, z);
-    return buf;
+    return "(" + FormatFixed(x, 2) + ", " + FormatFixed(y, 2) + ", " + FormatFixed(z, 2) + ")";
 }
 
 }  // namespace engine

@@ -86,12 +86,7 @@ void Console::Write(LogType type, std::string_view message) {
         WriteToStderr(line);
 }
 
-void Debug::LogException(const std::exception& e) {
-    if (auto* ex = dynamic_cast<const Exception*>(&e))
-        Console::Write(LogType::Error, std::string(ex->KindName()) + ": " + ex->Message());
-    else
-        Console::Write(LogType::Error, std::string("Exception: ") + e.what());
-}
+void Debug::LogException(const std::exception& e) { Console::Write(LogType::Error, ExceptionText(e)); }
 
 void Debug::LogException(std::exception_ptr e) {
     try {
@@ -105,11 +100,18 @@ void Debug::LogException(std::exception_ptr e) {
 
 std::string CurrentStackTrace(int skipFrames) {
     void* frames[48];
-    int count = backtrace(frames, 48);
-    std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames, count), &std::free);
+    const int count = backtrace(frames, 48);
+    if (skipFrames >= count) return {};
+    return FormatStackTrace(std::span<void* const>(frames + skipFrames, static_cast<size_t>(count - skipFrames)));
+}
+
+std::string FormatStackTrace(std::span<void* const> frames) {
+    if (frames.empty()) return {};
+    const int count = static_cast<int>(frames.size());
+    std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames.data(), count), &std::free);
     if (!symbols) return {};
     std::string out;
-    for (int i = skipFrames; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         std::string symbol = symbols.get()[i];
         // "module(mangled+0x12) [0x...]": show the demangled function where there is one.
         auto open = symbol.find('('), plus = symbol.find('+', open == std::string::npos ? 0 : open);

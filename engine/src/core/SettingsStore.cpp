@@ -1,8 +1,9 @@
 #include "engine/core/SettingsStore.h"
 
-
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -28,6 +29,46 @@ Store& TheStore() {
     return store;
 }
 
+// JSON numbers cannot hold NaN and the infinities (a writer puts null there), so such a float
+// is stored as one of these texts.
+constexpr const char* kNaN = "NaN";
+constexpr const char* kInfinity = "Infinity";
+constexpr const char* kMinusInfinity = "-Infinity";
+
+nlohmann::json FloatValue(float f) {
+    if (std::isnan(f)) return kNaN;
+    if (std::isinf(f)) return f > 0 ? kInfinity : kMinusInfinity;
+    return f;
+}
+
+// Throws for a value that is no float; a number beyond float's range reads as an infinity, and
+// null (what saves wrote for NaN and the infinities before the texts) as NaN.
+float ReadFloat(const nlohmann::json& v) {
+    if (v.is_null()) return std::numeric_limits<float>::quiet_NaN();
+    if (v.is_string()) {
+        const auto& text = v.get_ref<const std::string&>();
+        if (text == kNaN) return std::numeric_limits<float>::quiet_NaN();
+        if (text == kInfinity) return std::numeric_limits<float>::infinity();
+        if (text == kMinusInfinity) return -std::numeric_limits<float>::infinity();
+        throw std::runtime_error("bad float");
+    }
+    if (!v.is_number()) throw std::runtime_error("bad float");
+    const double d = v.get<double>();
+    if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+        return d > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(d);
+}
+
+// Throws for a value that is not an integer within int's range.
+int ReadInt(const nlohmann::json& v) {
+    if (v.is_number_unsigned() && v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max()))
+        return static_cast<int>(v.get<uint64_t>());
+    if (v.is_number_integer() && !v.is_number_unsigned() && v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+        v.get<int64_t>() <= std::numeric_limits<int>::max())
+        return static_cast<int>(v.get<int64_t>());
+    throw std::runtime_error("bad int");
+}
+
 // File layout: {"version":1,"entries":{"<key>":{"type":"int"|"float"|"string","value":...}}}
 void LoadFromDisk(Store& store) {
     store.values.clear();
@@ -44,9 +85,9 @@ void LoadFromDisk(Store& store) {
             const std::string type = entry.at("type").get<std::string>();
             const auto& v = entry.at("value");
             if (type == "int")
-                values[key] = v.get<int>();
+                values[key] = ReadInt(v);
             else if (type == "float")
-                values[key] = v.get<float>();
+                values[key] = ReadFloat(v);
             else if (type == "string")
                 values[key] = v.get<std::string>();
             else
@@ -115,7 +156,7 @@ bool SettingsStore::Save() {
             e["value"] = *i;
         } else if (auto* f = std::get_if<float>(&value)) {
             e["type"] = "float";
-            e["value"] = *f;
+            e["value"] = FloatValue(*f);
         } else {
             e["type"] = "string";
             e["value"] = std::get<std::string>(value);

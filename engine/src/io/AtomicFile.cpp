@@ -6,17 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "engine/core/Exceptions.h"
 
 namespace engine {
 namespace {
-
-[[noreturn]] void RaiseIo(const std::string& what, const std::string& path, int err) {
-    throw IOException(what + " '" + path + "': " + std::strerror(err));
-}
 
 std::string FolderOf(const std::string& path) {
     std::string parent = std::filesystem::path(path).parent_path().string();
@@ -29,12 +24,12 @@ std::string FolderOf(const std::string& path) {
 int OpenLockedTemporary(const std::string& temp) {
     for (;;) {
         int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) RaiseIo("cannot create", temp, errno);
+        if (fd < 0) ThrowIOError("cannot create", temp, errno);
         while (::flock(fd, LOCK_EX) != 0) {
             if (errno != EINTR) {
                 int err = errno;
                 ::close(fd);
-                RaiseIo("cannot lock", temp, err);
+                ThrowIOError("cannot lock", temp, err);
             }
         }
         struct stat opened {}, named {};
@@ -43,7 +38,7 @@ int OpenLockedTemporary(const std::string& temp) {
             if (::ftruncate(fd, 0) != 0) {
                 int err = errno;
                 ::close(fd);
-                RaiseIo("cannot empty", temp, err);
+                ThrowIOError("cannot empty", temp, err);
             }
             return fd;
         }
@@ -60,7 +55,7 @@ AtomicFileWriter::AtomicFileWriter(std::string targetPath)
     if (mTarget.find('\0') != std::string::npos) throw ArgumentException("Illegal characters in path.", "path");
     std::error_code ec;
     std::filesystem::create_directories(FolderOf(mTarget), ec);
-    if (ec) RaiseIo("cannot create the folder of", mTarget, ec.value());
+    if (ec) ThrowIOError("cannot create the folder of", mTarget, ec.value());
     mFd = OpenLockedTemporary(mTemp);
 }
 
@@ -76,7 +71,7 @@ void AtomicFileWriter::Write(std::string_view bytes) {
         ssize_t n = ::write(mFd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            RaiseIo("cannot write", mTemp, errno);
+            ThrowIOError("cannot write", mTemp, errno);
         }
         bytes.remove_prefix(static_cast<size_t>(n));
         mWritten += static_cast<uint64_t>(n);
@@ -85,12 +80,12 @@ void AtomicFileWriter::Write(std::string_view bytes) {
 
 void AtomicFileWriter::Commit() {
     if (mFd < 0) throw InvalidOperationException("The write of '" + mTarget + "' has ended.");
-    if (::fsync(mFd) != 0) RaiseIo("cannot flush", mTemp, errno);
+    if (::fsync(mFd) != 0) ThrowIOError("cannot flush", mTemp, errno);
     // Renamed while the lock is held, so the next writer of this target sees a new file.
-    if (::rename(mTemp.c_str(), mTarget.c_str()) != 0) RaiseIo("cannot replace", mTarget, errno);
+    if (::rename(mTemp.c_str(), mTarget.c_str()) != 0) ThrowIOError("cannot replace", mTarget, errno);
     ::close(mFd);
     mFd = -1;
-    if (!SyncFolder(FolderOf(mTarget))) RaiseIo("cannot flush the folder of", mTarget, errno);
+    if (!SyncFolder(FolderOf(mTarget))) ThrowIOError("cannot flush the folder of", mTarget, errno);
 }
 
 void AtomicFileWriter::Abandon() {

@@ -1,7 +1,6 @@
 #include "engine/io/FileStream.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -36,29 +35,8 @@ std::string FullPath(const std::string& path) {
     return ec ? path : full.lexically_normal().string();
 }
 
-[[noreturn]] void ThrowOpenError(int err, const std::string& path) {
-    switch (err) {
-        case ENOENT: {
-            // The class library tells a missing folder from a missing file.
-            std::error_code ec;
-            auto parent = std::filesystem::path(path).parent_path();
-            if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
-                throw DirectoryNotFoundException("Could not find a part of the path '" + path + "'.");
-            throw FileNotFoundException("Could not find file '" + path + "'.");
-        }
-        case ENOTDIR: throw DirectoryNotFoundException("Could not find a part of the path '" + path + "'.");
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EROFS: throw UnauthorizedAccessException("Access to the path '" + path + "' is denied.");
-        case EEXIST: throw IOException("The file '" + path + "' already exists.");
-        default: throw IOException(std::string(std::strerror(err)) + " : '" + path + "'");
-    }
-}
-
-[[noreturn]] void ThrowIoError(const std::string& what, const std::string& path) {
-    throw IOException(what + ": " + std::strerror(errno) + " : '" + path + "'");
-}
+// Failures of an open file: the system error text with the path.
+[[noreturn]] void ThrowIoError(const std::string& what, const std::string& path) { ThrowIOError(what, path, errno); }
 
 }  // namespace
 
@@ -101,7 +79,7 @@ FileStream::FileStream(const std::string& path, FileMode mode, FileAccess access
     do {
         fd = ::open(mPath.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) ThrowOpenError(errno, mPath);
+    if (fd < 0) ThrowFileError(errno, mPath);
 
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

@@ -3,43 +3,22 @@
 #include "engine/core/SceneManager.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "Core/Config/AssetBundleConfig.h"
 #include "Core/Util/AESUtils.h"
 
 namespace {
 
-// Every instance ever made stays allocated, so a pointer read just before DoDestroyInstance
-// stays valid; a later GetInstance makes a fresh one.
-std::vector<std::unique_ptr<AssetMgr>>& Retired() {
-    static auto* retired = new std::vector<std::unique_ptr<AssetMgr>>();
-    return *retired;
-}
-
 constexpr const char* kManifestAsset = "AssetBundleManifest";
 
 }  // namespace
 
-AssetMgr* AssetMgr::GetInstance() {
-    if (AssetMgr* instance = sInstance.load(std::memory_order_acquire)) return instance;
-    std::lock_guard lock(sysLock);
-    AssetMgr* instance = sInstance.load(std::memory_order_acquire);
-    if (!instance) {
-        std::unique_ptr<AssetMgr> made(new AssetMgr());
-        instance = made.get();
-        Retired().push_back(std::move(made));
-        sInstance.store(instance, std::memory_order_release);
-        instance->onCreate();
-    }
-    return instance;
-}
-
-void AssetMgr::DoDestroyInstance() {
-    std::lock_guard lock(sysLock);
-    AssetMgr* instance = sInstance.load(std::memory_order_acquire);
-    if (!instance) return;
-    instance->OnDestory();
-    sInstance.store(nullptr, std::memory_order_release);
+const std::string& AssetMgr::BundlePathOf(std::string_view bundleName, std::string& out) {
+    out.clear();
+    for (char c : bundleName) out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    out += AssetBundleConfig::SUFFIX();
+    return out;
 }
 
 const std::string& AssetMgr::FilePath(const std::string& name) {
@@ -125,21 +104,19 @@ std::shared_ptr<AssetBundleExt> AssetMgr::loadVideoAb(const std::string& abPath)
     return entry;
 }
 
-void AssetMgr::RemoveBundle(const std::string& abPath) {
-    auto entry = FindCached(abPath);
-    if (!entry) return;
-    entry->unHold();
-    mAssetBundleDict.erase(abPath);
-    entry->ReleaseBundle();
-    for (const std::string& dep : entry->mDepends) removeDependBundles(dep);
-}
+void AssetMgr::RemoveBundle(const std::string& abPath) { Release(abPath, true); }
 
-void AssetMgr::UnLoadBundle(const std::string& abPath) {
+void AssetMgr::UnLoadBundle(const std::string& abPath) { Release(abPath, false); }
+
+void AssetMgr::Release(const std::string& abPath, bool destroyObjects) {
     auto entry = FindCached(abPath);
     if (!entry) return;
     entry->unHold();
     mAssetBundleDict.erase(abPath);
-    entry->UnLoadBundle();
+    if (destroyObjects)
+        entry->ReleaseBundle();
+    else
+        entry->UnLoadBundle();
     for (const std::string& dep : entry->mDepends) removeDependBundles(dep);
 }
 
@@ -187,4 +164,19 @@ std::pair<std::shared_ptr<AssetBundleExt>, std::shared_ptr<engine::AsyncOperatio
         return {};
     }
     return {std::move(entry), std::move(load)};
+}
+
+engine::Routine AssetMgr::FinishSceneLoad(std::shared_ptr<engine::AsyncOperation> load,
+                                          std::shared_ptr<AssetBundleExt> entry, std::function<void()> callBack,
+                                          SceneSettle settle) {
+    while (!load->isDone()) co_await engine::NextFrame{};
+    if (settle == SceneSettle::TwoFrames) {
+        co_await engine::NextFrame{};
+        co_await engine::NextFrame{};
+    } else {
+        co_await engine::WaitForEndOfFrame{};
+    }
+    load->SetAllowSceneActivation(true);
+    if (entry) GetInstance()->UnLoadBundle(entry);
+    if (callBack) callBack();
 }

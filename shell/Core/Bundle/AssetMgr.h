@@ -18,28 +18,35 @@
 // cycle), so every bundle of a cycle is loaded once and the recursion ends.
 #pragma once
 
-#include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
-#include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "Core/Bundle/AssetBundleExt.h"
+#include "Core/Singleton/SingletonBase.h"
 #include "engine/bundles/AssetBundle.h"
 #include "engine/core/AsyncOperation.h"
+#include "engine/core/Coroutine.h"
 #include "engine/bundles/AssetBundleManifest.h"
 
-class AssetMgr {
-public:
-    static AssetMgr* GetInstance();
-    static AssetMgr* TryGetInstance() { return sInstance.load(std::memory_order_acquire); }
-    static void DoDestroyInstance();
+// GetInstance, TryGetInstance and DoDestroyInstance are the plain singletons' (SingletonBase.h).
+class AssetMgr : public singleton_detail::PlainSingleton<singleton_detail::NoBase, AssetMgr> {
+    friend class singleton_detail::PlainSingleton<singleton_detail::NoBase, AssetMgr>;
 
+public:
     virtual ~AssetMgr() = default;
     AssetMgr(const AssetMgr&) = delete;
     AssetMgr& operator=(const AssetMgr&) = delete;
+
+    // The bundle key rule of the loaders: the bundle path of a bundle name (the path without its
+    // extension, in any letter case) is the lower-cased name followed by AssetBundleConfig::SUFFIX,
+    // so "UI/Main" is "ui/main.ab". Built in `out`, which is cleared first, and returned.
+    // Lower-casing is the invariant culture's, which for bundle names (ASCII paths) is ASCII's.
+    static const std::string& BundlePathOf(std::string_view bundleName, std::string& out);
 
     // Does nothing; start-up calls it right after GetInstance.
     void initData() {}
@@ -56,6 +63,14 @@ public:
     // the entry is unloaded again. Either way the result is then empty.
     std::pair<std::shared_ptr<AssetBundleExt>, std::shared_ptr<engine::AsyncOperation>> LoadBundleSceneAsync(
         const std::string& abPath);
+    // The end of an asynchronous scene load from a bundle (LoadBundleSceneAsync), as a routine
+    // for the main-loop component: waits until the load is done, then `settle`, allows the
+    // scene's activation, unloads the scene bundle's entry keeping its objects and calls callBack
+    // when set.
+    enum class SceneSettle { TwoFrames, EndOfFrame };
+    static engine::Routine FinishSceneLoad(std::shared_ptr<engine::AsyncOperation> load,
+                                           std::shared_ptr<AssetBundleExt> entry, std::function<void()> callBack,
+                                           SceneSettle settle);
     // A cached entry unchanged; otherwise a load without dependencies.
     std::shared_ptr<AssetBundleExt> LoadVideoBundle(const std::string& abPath);
     // A cached entry unchanged; otherwise the whole-file decrypt and a load from memory, without
@@ -82,16 +97,13 @@ public:
 
 protected:
     AssetMgr() = default;
-    virtual void onCreate() {}
-    virtual void OnDestory() {}
 
 private:
-    static inline std::atomic<AssetMgr*> sInstance{nullptr};
-    static inline std::mutex sysLock;
-
     std::shared_ptr<AssetBundleExt> loadAb(const std::string& abPath, const std::string& parentPath);
     std::shared_ptr<AssetBundleExt> loadVideoAb(const std::string& abPath);
     void removeDependBundles(const std::string& bundleName);
+    // RemoveBundle (objects destroyed) and UnLoadBundle (objects kept) by path.
+    void Release(const std::string& abPath, bool destroyObjects);
     bool LoadManifest();
     const std::string& FilePath(const std::string& name);
 

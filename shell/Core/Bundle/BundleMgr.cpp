@@ -1,60 +1,9 @@
 #include "Core/Bundle/BundleMgr.h"
 
-#include <cctype>
-#include <vector>
-
 #include "Core/Component/ObjectMgr.h"
-#include "Core/Config/AssetBundleConfig.h"
 #include "engine/core/SceneManager.h"
 
-namespace {
-
-std::vector<std::unique_ptr<BundleMgr>>& Retired() {
-    static auto* retired = new std::vector<std::unique_ptr<BundleMgr>>();
-    return *retired;
-}
-
-engine::Routine WaitForSceneThenRelease(std::shared_ptr<engine::AsyncOperation> load,
-                                        std::shared_ptr<AssetBundleExt> entry, std::function<void()> callBack) {
-    while (!load->isDone()) co_await engine::NextFrame{};
-    co_await engine::NextFrame{};
-    co_await engine::NextFrame{};
-    load->SetAllowSceneActivation(true);
-    if (entry) AssetMgr::GetInstance()->UnLoadBundle(entry);
-    if (callBack) callBack();
-}
-
-}  // namespace
-
-BundleMgr* BundleMgr::GetInstance() {
-    if (BundleMgr* instance = sInstance.load(std::memory_order_acquire)) return instance;
-    std::lock_guard lock(sysLock);
-    BundleMgr* instance = sInstance.load(std::memory_order_acquire);
-    if (!instance) {
-        std::unique_ptr<BundleMgr> made(new BundleMgr());
-        instance = made.get();
-        Retired().push_back(std::move(made));
-        sInstance.store(instance, std::memory_order_release);
-        instance->onCreate();
-    }
-    return instance;
-}
-
-void BundleMgr::DoDestroyInstance() {
-    std::lock_guard lock(sysLock);
-    BundleMgr* instance = sInstance.load(std::memory_order_acquire);
-    if (!instance) return;
-    instance->OnDestory();
-    sInstance.store(nullptr, std::memory_order_release);
-}
-
-const std::string& BundleMgr::BundlePath(const std::string& bundleName) {
-    mSb.clear();
-    // Lower-casing is the invariant culture's, which for bundle names (ASCII paths) is ASCII's.
-    for (char c : bundleName) mSb.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    mSb += AssetBundleConfig::SUFFIX();
-    return mSb;
-}
+const std::string& BundleMgr::BundlePath(const std::string& bundleName) { return AssetMgr::BundlePathOf(bundleName, mSb); }
 
 bool BundleMgr::PreLoadBundle(const std::string& bundleName) {
     return AssetMgr::GetInstance()->LoadAssetBundle(BundlePath(bundleName)) != nullptr;
@@ -138,7 +87,7 @@ void BundleMgr::LoadSceneAsync(const std::string& bundleName, const std::string&
     auto [entry, load] = AssetMgr::GetInstance()->LoadBundleSceneAsync(BundlePath(bundleName));
     if (!load) return;
     engine::Ref<ObjectMgr> host = ObjectMgr::sInstance;
-    host->StartCoroutine(WaitForSceneThenRelease(load, entry, std::move(callBack)));
+    host->StartCoroutine(AssetMgr::FinishSceneLoad(load, entry, std::move(callBack), AssetMgr::SceneSettle::TwoFrames));
 }
 
 void BundleMgr::RemoveBundle(const std::string& bundleName) { AssetMgr::GetInstance()->RemoveBundle(BundlePath(bundleName)); }

@@ -18,10 +18,8 @@
 // first sees the scene load done.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -32,12 +30,11 @@
 #include "engine/core/Exceptions.h"
 #include "engine/bundles/MediaAssets.h"
 
-class BundleMgr {
-public:
-    static BundleMgr* GetInstance();
-    static BundleMgr* TryGetInstance() { return sInstance.load(std::memory_order_acquire); }
-    static void DoDestroyInstance();
+// GetInstance, TryGetInstance and DoDestroyInstance are the plain singletons' (SingletonBase.h).
+class BundleMgr : public singleton_detail::PlainSingleton<singleton_detail::NoBase, BundleMgr> {
+    friend class singleton_detail::PlainSingleton<singleton_detail::NoBase, BundleMgr>;
 
+public:
     virtual ~BundleMgr() = default;
     BundleMgr(const BundleMgr&) = delete;
     BundleMgr& operator=(const BundleMgr&) = delete;
@@ -105,13 +102,8 @@ public:
 
 protected:
     BundleMgr() = default;
-    virtual void onCreate() {}
-    virtual void OnDestory() {}
 
 private:
-    static inline std::atomic<BundleMgr*> sInstance{nullptr};
-    static inline std::mutex sysLock;
-
     template <class T>
     static engine::Routine LoadAssetAsyncRoutine(BundleMgr* self, std::string bundleName, std::string assetName,
                                                  std::function<void(engine::Ref<T>)> callBack) {

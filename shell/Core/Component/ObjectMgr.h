@@ -16,6 +16,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +53,8 @@ public:
     // unless the stored setting "Activity" exists; a reply {"code":1000} stores it. Each call
     // before that sends one report. Called by the game logic, never by the shell.
     void sendActivityEvent();
+    // The reply check of the activity report: a JSON object whose "code" is the integer 1000.
+    static bool IsActivityReplyAccepted(const std::string& content);
 
     size_t RunningTimerCount() const noexcept { return mRunning.size(); }
     size_t PendingRequestCount() const noexcept { return mRequestLst.size(); }

@@ -15,14 +15,14 @@ namespace {
 constexpr const char* kActivityKey = "Activity";
 constexpr int kAcceptedCode = 1000;
 
-bool IsAccepted(const std::string& content) {
+}  // namespace
+
+bool ObjectMgr::IsActivityReplyAccepted(const std::string& content) {
     const auto reply = nlohmann::json::parse(content, nullptr, false);
     if (!reply.is_object()) return false;
     const auto code = reply.find("code");
     return code != reply.end() && code->is_number_integer() && code->get<int64_t>() == kAcceptedCode;
 }
-
-}  // namespace
 
 void ObjectMgr::sendActivityEvent() {
     using ZUrerodevu::XPlatformUtility;
@@ -40,7 +40,7 @@ void ObjectMgr::sendActivityEvent() {
                 return;
             }
             const std::string content = response->mResponseContent.value_or(std::string());
-            if (content.empty() || !IsAccepted(content)) return;
+            if (content.empty() || !IsActivityReplyAccepted(content)) return;
             engine::SettingsStore::SetString(kActivityKey, "true");
             engine::SettingsStore::Save();
             engine::Debug::Log(std::string("激活事件发送成功 success value=") +

@@ -1,13 +1,32 @@
 #include "Core/Config/AssetBundleConfig.h"
 
+#include <vector>
+
+#include "Core/Config/ConfigState.h"
 #include "Core/Config/ResConfig.h"
 #include "engine/core/Application.h"
+#include "engine/io/Encoding.h"
 
 namespace {
 
-// The folder above a trailing "Assets/". A path shorter than that gives the empty text rather
-// than failing the whole configuration.
-std::string DropLast7(const std::string& path) { return path.size() >= 7 ? path.substr(0, path.size() - 7) : std::string(); }
+// The folder above a trailing "Assets/": the path without its last 7 characters, counted as
+// the class library counts them (UTF-16 units, so a character outside the basic plane counts
+// two; one cut in half goes whole, since half of it cannot be written in UTF-8). A path shorter
+// than that gives the empty text rather than failing the whole configuration.
+std::string DropLast7(const std::string& path) {
+    std::vector<size_t> starts;  // byte offset of each code point
+    std::vector<int> units;      // its UTF-16 length
+    for (size_t pos = 0; pos < path.size();) {
+        const auto cp = engine::utf8::Decode(path, pos);
+        starts.push_back(pos);
+        units.push_back(cp.value >= 0x10000 ? 2 : 1);
+        pos += cp.length;
+    }
+    int dropped = 0;
+    size_t keep = starts.size();
+    while (keep > 0 && dropped < 7) dropped += units[--keep];
+    return dropped < 7 ? std::string() : path.substr(0, starts[keep]);
+}
 
 }  // namespace
 
@@ -34,46 +53,30 @@ struct AssetBundleConfig::State {
     std::optional<std::string> _sAssetPath;
 };
 
-AssetBundleConfig::State* AssetBundleConfig::sState = nullptr;
-bool AssetBundleConfig::sStale = false;
-
-AssetBundleConfig::State& AssetBundleConfig::TheState() {
-    if (!sState) {
-        sState = new State();
-    } else if (sStale) {
-        *sState = State();  // in place: references handed out earlier stay valid
-    }
-    sStale = false;
-    return *sState;
-}
-
-void AssetBundleConfig::Reset() { sStale = true; }
+void AssetBundleConfig::Reset() { ConfigState<State>::Reset(); }
 
 const std::string& AssetBundleConfig::AssetBundle_PATH() {
-    auto& path = TheState()._sAssetPath;
+    auto& path = ConfigState<State>::Get()._sAssetPath;
     if (!path) path = ResConfig::externalResDir();
     return *path;
 }
 
-#define ABCONFIG_FIELD(name) \
-    decltype(AssetBundleConfig::State::name)& AssetBundleConfig::name() { return TheState().name; }
-ABCONFIG_FIELD(Application_Path)
-ABCONFIG_FIELD(RESOUCES_PATH)
-ABCONFIG_FIELD(Project_Path)
-ABCONFIG_FIELD(ASSET_FILENAME)
-ABCONFIG_FIELD(Asset_Path)
-ABCONFIG_FIELD(SUFFIX)
-ABCONFIG_FIELD(AssetConfig)
-ABCONFIG_FIELD(AssetMd5Config)
-ABCONFIG_FIELD(AssetCdnMd5Config)
-ABCONFIG_FIELD(FirstPkgPathKey)
-ABCONFIG_FIELD(GeneratedKey)
-ABCONFIG_FIELD(dllKey)
-ABCONFIG_FIELD(BackCdnPath)
-ABCONFIG_FIELD(BackCdnPath1)
-ABCONFIG_FIELD(BackCdnPath2)
-ABCONFIG_FIELD(BackCdnPath3)
-ABCONFIG_FIELD(BackCdnPath4)
-ABCONFIG_FIELD(BackCdnPath5)
-ABCONFIG_FIELD(MaxBackLoadState)
-#undef ABCONFIG_FIELD
+CONFIG_FIELD(AssetBundleConfig, Application_Path)
+CONFIG_FIELD(AssetBundleConfig, RESOUCES_PATH)
+CONFIG_FIELD(AssetBundleConfig, Project_Path)
+CONFIG_FIELD(AssetBundleConfig, ASSET_FILENAME)
+CONFIG_FIELD(AssetBundleConfig, Asset_Path)
+CONFIG_FIELD(AssetBundleConfig, SUFFIX)
+CONFIG_FIELD(AssetBundleConfig, AssetConfig)
+CONFIG_FIELD(AssetBundleConfig, AssetMd5Config)
+CONFIG_FIELD(AssetBundleConfig, AssetCdnMd5Config)
+CONFIG_FIELD(AssetBundleConfig, FirstPkgPathKey)
+CONFIG_FIELD(AssetBundleConfig, GeneratedKey)
+CONFIG_FIELD(AssetBundleConfig, dllKey)
+CONFIG_FIELD(AssetBundleConfig, BackCdnPath)
+CONFIG_FIELD(AssetBundleConfig, BackCdnPath1)
+CONFIG_FIELD(AssetBundleConfig, BackCdnPath2)
+CONFIG_FIELD(AssetBundleConfig, BackCdnPath3)
+CONFIG_FIELD(AssetBundleConfig, BackCdnPath4)
+CONFIG_FIELD(AssetBundleConfig, BackCdnPath5)
+CONFIG_FIELD(AssetBundleConfig, MaxBackLoadState)

@@ -36,8 +36,5 @@ public:
     static void Reset();
 
 private:
-    struct State;
-    static State& TheState();
-    static State* sState;  // made at first use, kept for the process so that references stay valid
-    static bool sStale;
+    struct State;  // the fields, Core/Config/ConfigState.h
 };

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "Core/Config/ConfigState.h"
 #include "engine/core/Application.h"
 
 struct ResConfig::State {
@@ -14,21 +15,7 @@ struct ResConfig::State {
     std::map<std::string, ResAtlas> sAtlasDict;
 };
 
-ResConfig::State* ResConfig::sState = nullptr;
-
-bool ResConfig::sStale = false;
-
-ResConfig::State& ResConfig::TheState() {
-    if (!sState) {
-        sState = new State();
-    } else if (sStale) {
-        *sState = State();  // in place: references handed out earlier stay valid
-    }
-    sStale = false;
-    return *sState;
-}
-
-void ResConfig::Reset() { sStale = true; }
+void ResConfig::Reset() { ConfigState<State>::Reset(); }
 
 std::string ResConfig::Combine(const std::string& folder, const std::string& name) {
     if (folder.empty() || (!name.empty() && name.front() == '/')) return name;
@@ -36,19 +23,18 @@ std::string ResConfig::Combine(const std::string& folder, const std::string& nam
     return folder + "/" + name;
 }
 
-std::string& ResConfig::resourcesPath() { return TheState().resourcesPath; }
+CONFIG_FIELD(ResConfig, resourcesPath)
+CONFIG_FIELD(ResConfig, internalResDir)
+CONFIG_FIELD(ResConfig, externalResDir)
+CONFIG_FIELD(ResConfig, s_UseBundle)
+CONFIG_FIELD(ResConfig, sPreLoadBundles)
+CONFIG_FIELD(ResConfig, sAtlasDict)
 
 const std::string& ResConfig::resoucesDirName() {
-    auto& name = TheState()._sResoucesDirName;
+    auto& name = ConfigState<State>::Get()._sResoucesDirName;
     if (!name) name = "AssetBundle/";
     return *name;
 }
-
-std::string& ResConfig::internalResDir() { return TheState().internalResDir; }
-std::string& ResConfig::externalResDir() { return TheState().externalResDir; }
-bool& ResConfig::s_UseBundle() { return TheState().s_UseBundle; }
-std::vector<std::string>& ResConfig::sPreLoadBundles() { return TheState().sPreLoadBundles; }
-std::map<std::string, ResConfig::ResAtlas>& ResConfig::sAtlasDict() { return TheState().sAtlasDict; }
 
 void ResConfig::CreateAtlasRes() {
     sAtlasDict().insert_or_assign(

@@ -37,8 +37,5 @@ public:
     static std::string Combine(const std::string& folder, const std::string& name);
 
 private:
-    struct State;
-    static State& TheState();
-    static State* sState;  // made at first use, kept for the process so that references stay valid
-    static bool sStale;
+    struct State;  // the fields, Core/Config/ConfigState.h
 };

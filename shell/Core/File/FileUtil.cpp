@@ -26,9 +26,7 @@ std::unique_ptr<engine::BinaryReader> FileUtil::OpenBinaryReader(const std::stri
 std::unique_ptr<engine::BinaryReader> FileUtil::OpenBinaryReader(const std::string& file, FileMode mode,
                                                                  FileAccess access, FileShare share,
                                                                  const Encoding& encoding) {
-    auto stream = OpenFileStream(file, mode, access, share);
-    if (!stream) return nullptr;
-    return std::make_unique<engine::BinaryReader>(std::move(stream), encoding);
+    return std::make_unique<engine::BinaryReader>(OpenFileStream(file, mode, access, share), encoding);
 }
 
 std::unique_ptr<engine::BinaryReader> FileUtil::OpenBinaryReader(const std::string& file, int64_t& length) {
@@ -39,7 +37,6 @@ std::unique_ptr<engine::BinaryReader> FileUtil::OpenBinaryReader(const std::stri
                                                                  FileMode mode, FileAccess access, FileShare share,
                                                                  const Encoding& encoding) {
     auto stream = OpenFileStream(file, mode, access, share);
-    if (!stream) return nullptr;
     length = stream->Length();
     return std::make_unique<engine::BinaryReader>(std::move(stream), encoding);
 }
@@ -51,9 +48,7 @@ std::unique_ptr<engine::BinaryWriter> FileUtil::OpenBinaryWriter(const std::stri
 std::unique_ptr<engine::BinaryWriter> FileUtil::OpenBinaryWriter(const std::string& file, FileMode mode,
                                                                  FileAccess access, FileShare share,
                                                                  const Encoding& encoding) {
-    auto stream = OpenFileStream(file, mode, access, share);
-    if (!stream) return nullptr;
-    return std::make_unique<engine::BinaryWriter>(std::move(stream), encoding);
+    return std::make_unique<engine::BinaryWriter>(OpenFileStream(file, mode, access, share), encoding);
 }
 
 std::unique_ptr<engine::StreamReader> FileUtil::OpenTextReader(const std::string& file) {
@@ -63,9 +58,7 @@ std::unique_ptr<engine::StreamReader> FileUtil::OpenTextReader(const std::string
 std::unique_ptr<engine::StreamReader> FileUtil::OpenTextReader(const std::string& file, FileMode mode,
                                                                FileAccess access, FileShare share,
                                                                const Encoding& encoding) {
-    auto stream = OpenFileStream(file, mode, access, share);
-    if (!stream) return nullptr;
-    return std::make_unique<engine::StreamReader>(std::move(stream), encoding, true);
+    return std::make_unique<engine::StreamReader>(OpenFileStream(file, mode, access, share), encoding, true);
 }
 
 std::unique_ptr<engine::StreamWriter> FileUtil::OpenTextWriter(const std::string& file) {
@@ -75,9 +68,7 @@ std::unique_ptr<engine::StreamWriter> FileUtil::OpenTextWriter(const std::string
 std::unique_ptr<engine::StreamWriter> FileUtil::OpenTextWriter(const std::string& file, FileMode mode,
                                                                FileAccess access, FileShare share,
                                                                const Encoding& encoding) {
-    auto stream = OpenFileStream(file, mode, access, share);
-    if (!stream) return nullptr;
-    return std::make_unique<engine::StreamWriter>(std::move(stream), encoding);
+    return std::make_unique<engine::StreamWriter>(OpenFileStream(file, mode, access, share), encoding);
 }
 
 void FileUtil::EnsureFileExists(const std::string& file) {
@@ -86,14 +77,11 @@ void FileUtil::EnsureFileExists(const std::string& file) {
     if (std::filesystem::is_regular_file(file, ec)) return;
     const std::string dir = PathUtil::GetDirectoryName(file);
     if (!dir.empty()) PathUtil::EnsureExistDirectory(dir);
-    auto stream = OpenFileStream(file, FileMode::OpenOrCreate, FileAccess::Read, FileShare::Read);
-    if (!stream) throw engine::IOException("cannot create the file '" + file + "'");
-    stream->Close();
+    OpenFileStream(file, FileMode::OpenOrCreate, FileAccess::Read, FileShare::Read)->Close();
 }
 
 std::string FileUtil::loadMapConfig(const std::string& fileName) {
     auto reader = OpenTextReader(fileName, FileMode::Open, FileAccess::Read, FileShare::Read, Encoding::UTF8());
-    if (!reader) return "";
     std::string text = reader->ReadToEnd();
     reader->Close();
     return text;

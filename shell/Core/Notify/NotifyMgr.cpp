@@ -5,6 +5,7 @@
 
 #include "Core/Util/Log.h"
 #include "engine/core/Console.h"
+#include "engine/core/Exceptions.h"
 
 namespace {
 constexpr size_t kInitialQueueRoom = 64;
@@ -107,7 +108,11 @@ void NotifyMgr::FixedUpdate() {
             CallListeners(msg.mMsgId, msg.mArgs);
         }
     } catch (const std::exception& e) {
-        engine::Debug::LogError("notify e=" + engine::CurrentStackTrace() + " error=" + e.what());
+        // The engine's kinds carry the trace of the place that made them; others get this one.
+        const auto* made = dynamic_cast<const engine::Exception*>(&e);
+        std::string trace = made ? made->StackTrace() : std::string();
+        if (trace.empty()) trace = engine::CurrentStackTrace();
+        engine::Debug::LogError("notify e=" + trace + " error=" + e.what());
     } catch (...) {
         engine::Debug::LogError("notify e=" + engine::CurrentStackTrace() + " error=unknown exception");
     }

@@ -14,7 +14,8 @@
 // walk is not called for the current message). Messages sent during dispatch wait for the next
 // fixed step. The batch runs inside one guard: a listener that throws has the line
 // "notify e=<stack trace> error=<message>" written at error level, and the rest of the batch is
-// dropped; messages queued meanwhile are not affected.
+// dropped; messages queued meanwhile are not affected. The trace is the one the engine's
+// exception kinds record where they are made, else that of the guard.
 #pragma once
 
 #include <cstdint>

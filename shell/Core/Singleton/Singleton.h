@@ -5,9 +5,7 @@
 #include "Core/Singleton/SingletonBase.h"
 
 template <class T>
-class Singleton : public singleton_detail::PlainSingleton<SingleObject, T, true> {
-    using Base = singleton_detail::PlainSingleton<SingleObject, T, true>;
-
+class Singleton : public singleton_detail::PlainSingleton<SingleObject, T> {
 public:
     void onCreate() override {}
     void OnDestory() override {}

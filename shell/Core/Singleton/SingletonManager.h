@@ -60,8 +60,10 @@ public:
     static bool DestroyInstance() {
         auto it = sInstanceDict.find(GetNameFromType<T>());
         if (it == sInstanceDict.end()) return false;
-        if (it->second.component) engine::Destroy(it->second.component);
+        // Out of the registry before it is destroyed (its destructor may use the registry).
+        Entry entry = std::move(it->second);
         sInstanceDict.erase(it);
+        if (entry.component) engine::Destroy(entry.component);
         return true;
     }
 

@@ -1,27 +1,23 @@
 #include "Core/Util/AESUtils.h"
 
-#include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 
 #include "Core/Util/Base64.h"
+#include "Core/Util/ByteUtil.h"
 #include "Core/Util/CryptoSettings.h"
 #include "Core/Util/FileRSAUtil.h"
 #include "Core/Util/SecureBytes.h"
 #include "Core/Util/Utf8Lossy.h"
 #include "engine/core/Exceptions.h"
+#include "engine/io/FileStream.h"
 
 namespace Util {
 
@@ -104,10 +100,6 @@ private:
 uint8_t* Data(std::vector<uint8_t>& buf) { return buf.data(); }
 uint8_t* Data(std::string& buf) { return reinterpret_cast<uint8_t*>(buf.data()); }
 
-std::span<const uint8_t> Bytes(std::string_view text) {
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
 size_t PaddedSize(size_t n) { return n / kBlock * kBlock + kBlock; }
 
 template <class Buf>
@@ -185,56 +177,15 @@ KeyState& TheKeyState() {
 
 // ---- files --------------------------------------------------------------------------------------
 
-class Fd {
-public:
-    explicit Fd(int fd) : mFd(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { Close(); }
-    int get() const { return mFd; }
-    void Close() {
-        if (mFd >= 0) ::close(mFd);
-        mFd = -1;
-    }
-
-private:
-    int mFd;
-};
-
-[[noreturn]] void FileError(int err, const std::string& path) {
-    switch (err) {
-        case ENOENT: {
-            std::error_code ec;
-            std::filesystem::path parent = std::filesystem::path(path).parent_path();
-            if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
-                throw engine::DirectoryNotFoundException("Could not find a part of the path '" + path + "'.");
-            throw engine::FileNotFoundException("Could not find file '" + path + "'.");
-        }
-        case ENOTDIR:
-            throw engine::DirectoryNotFoundException("Could not find a part of the path '" + path + "'.");
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-            throw engine::UnauthorizedAccessException("Access to the path '" + path + "' is denied.");
-        default:
-            throw engine::IOException(std::string(std::strerror(err)) + " : '" + path + "'");
-    }
-}
-
+// Open existing, read access, others may read: a writer holding the file exclusively is
+// respected, as by every other reader of the engine's file stream.
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) FileError(errno, path);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) FileError(errno, path);
-    if (S_ISDIR(st.st_mode)) FileError(EISDIR, path);
-    std::vector<uint8_t> data(static_cast<size_t>(std::max<off_t>(st.st_size, 0)));
+    engine::FileStream stream(path, engine::FileMode::Open, engine::FileAccess::Read, engine::FileShare::Read);
+    std::vector<uint8_t> data(static_cast<size_t>(stream.Length()));
     size_t got = 0;
     while (got < data.size()) {
-        ssize_t n = ::read(fd.get(), data.data() + got, data.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            FileError(errno, path);
-        }
+        const int want = static_cast<int>(std::min<size_t>(data.size() - got, INT_MAX));
+        const int n = stream.Read(std::span<uint8_t>(data).subspan(got), 0, want);
         if (n == 0) break;  // the file shrank while we read it
         got += static_cast<size_t>(n);
     }
@@ -271,7 +222,7 @@ void AESUtils::SetEncryKey(std::string_view keyStr) {
 
 std::string AESUtils::AESEncrypt(std::string_view text) {
     SessionKey key(KeyStr());
-    return Base64::Encode(EncryptToNew<std::vector<uint8_t>>(key.text(), Bytes(text)));
+    return Base64::Encode(EncryptToNew<std::vector<uint8_t>>(key.text(), ByteUtil::AsBytes(text)));
 }
 
 std::vector<uint8_t> AESUtils::AESEncrypt(std::span<const uint8_t> data) {
@@ -280,7 +231,7 @@ std::vector<uint8_t> AESUtils::AESEncrypt(std::span<const uint8_t> data) {
 }
 
 std::string AESUtils::AESEncrypt(std::string_view text, std::string_view key) {
-    return Base64::Encode(EncryptToNew<std::vector<uint8_t>>(key, Bytes(text)));
+    return Base64::Encode(EncryptToNew<std::vector<uint8_t>>(key, ByteUtil::AsBytes(text)));
 }
 
 std::vector<uint8_t> AESUtils::AESEncrypt(std::span<const uint8_t> data, std::string_view aesKey) {
@@ -288,7 +239,7 @@ std::vector<uint8_t> AESUtils::AESEncrypt(std::span<const uint8_t> data, std::st
 }
 
 std::string AESUtils::AESEncryptByString(std::string_view text, bool toBase64) {
-    return AESEncryptByBuff(Bytes(text), toBase64);
+    return AESEncryptByBuff(ByteUtil::AsBytes(text), toBase64);
 }
 
 std::string AESUtils::AESEncryptByBuff(std::span<const uint8_t> buff, bool toBase64) {

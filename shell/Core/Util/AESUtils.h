@@ -69,11 +69,13 @@ public:
     // Session key: raw ciphertext bytes in, UTF-8 text of the plaintext out.
     static std::string AESDescrptFromAb(std::span<const uint8_t> data);
 
-    // Reads the whole encrypted bundle file at `path` (as given, no name resolution) and gives
-    // its plaintext under the session key, decrypted in the one buffer the file was read into.
-    // The file is closed before any error passes on. Missing file: engine::FileNotFoundException
+    // Reads the whole encrypted bundle file at `path` (as given, no name resolution) through the
+    // engine's file stream (open existing, read access, others may read) and gives its plaintext
+    // under the session key, decrypted in the one buffer the file was read into. The file is
+    // closed before any error passes on. Missing file: engine::FileNotFoundException
     // (engine::DirectoryNotFoundException when its folder is missing); no read access or a
-    // folder: engine::UnauthorizedAccessException; other read faults: engine::IOException.
+    // folder: engine::UnauthorizedAccessException; a file another stream holds exclusively and
+    // other read faults: engine::IOException.
     static std::vector<uint8_t> AESDecryptAbBytes(const std::string& path);
     // AESDecryptAbBytes, then the engine's load of a bundle from the plaintext: null (with the
     // engine's one console error) when the plaintext is no bundle. Main thread.

@@ -40,13 +40,17 @@ void ByteUtil::CopyUInt16(std::vector<uint8_t>& buffer, uint16_t data) {
 
 std::string ByteUtil::BytesToHex(std::span<const uint8_t> bytes, std::string_view separator) {
     if (bytes.empty()) return "Empty Array";
-    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return ToHex(bytes, true, separator);
+}
+
+std::string ByteUtil::ToHex(std::span<const uint8_t> bytes, bool upperCase, std::string_view separator) {
+    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string out;
     out.reserve(bytes.size() * (2 + separator.size()));
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (i > 0) out.append(separator);
-        out.push_back(kDigits[bytes[i] >> 4]);
-        out.push_back(kDigits[bytes[i] & 0x0F]);
+        out.push_back(digits[bytes[i] >> 4]);
+        out.push_back(digits[bytes[i] & 0x0F]);
     }
     return out;
 }

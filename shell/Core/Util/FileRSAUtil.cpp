@@ -1,6 +1,7 @@
 #include "Core/Util/FileRSAUtil.h"
 
 #include "Core/Util/Base64.h"
+#include "Core/Util/ByteUtil.h"
 #include "Core/Util/CryptoSettings.h"
 #include "Core/Util/RsaKey.h"
 #include "Core/Util/RsaKeyFormats.h"
@@ -8,14 +9,6 @@
 #include "Core/Util/Utf8Lossy.h"
 
 namespace Util {
-
-namespace {
-
-std::span<const uint8_t> Bytes(std::string_view text) {
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
-}  // namespace
 
 std::string FileRSAUtil::Encrypt(std::span<const uint8_t> data) {
     std::vector<uint8_t> blob = Base64::Decode(CryptoSettings::RsaPublicKeyBlob());
@@ -30,7 +23,7 @@ std::vector<uint8_t> FileRSAUtil::Decrypt(std::string_view content) {
     return key.DecryptPkcs1(ciphertext);
 }
 
-std::string FileRSAUtil::RSAEncrypt(std::string_view content) { return Encrypt(Bytes(content)); }
+std::string FileRSAUtil::RSAEncrypt(std::string_view content) { return Encrypt(ByteUtil::AsBytes(content)); }
 
 std::string FileRSAUtil::RSAEncryptBase64(std::string_view content) { return Encrypt(Base64::Decode(content)); }
 

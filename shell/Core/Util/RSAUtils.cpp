@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include "Core/Util/Base64.h"
+#include "Core/Util/ByteUtil.h"
 #include "Core/Util/CryptoSettings.h"
 #include "Core/Util/RsaKey.h"
 #include "Core/Util/RsaKeyFormats.h"
@@ -13,10 +14,6 @@
 namespace Util {
 
 namespace {
-
-std::span<const uint8_t> Bytes(std::string_view text) {
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
 
 std::string EncryptWith(const RsaKeyParts& parts, std::span<const uint8_t> data) {
     return Base64::Encode(RsaKey::Import(parts).EncryptPkcs1(data));
@@ -34,17 +31,11 @@ std::string RSAUtils::GetMd5(std::span<const uint8_t> data) {
         ERR_clear_error();
         throw engine::CryptographicException("MD5 could not be computed.");
     }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex(size_t{length} * 2, '0');
-    for (unsigned int i = 0; i < length; ++i) {
-        hex[2 * i] = kHex[digest[i] >> 4];
-        hex[2 * i + 1] = kHex[digest[i] & 15];
-    }
-    return hex;
+    return ByteUtil::ToHex({digest, length});
 }
 
 std::string RSAUtils::RSAEncrypt(std::string_view content, std::string_view publicKeyPem) {
-    return EncryptWith(RsaKeyFormats::ParseXml(publicKeyPem), Bytes(content));
+    return EncryptWith(RsaKeyFormats::ParseXml(publicKeyPem), ByteUtil::AsBytes(content));
 }
 
 std::string RSAUtils::RSADecrypt(std::string_view content64, std::string_view privateKeyPem) {
@@ -55,11 +46,11 @@ std::string RSAUtils::RSADecrypt(std::string_view content64, std::string_view pr
 }
 
 std::string RSAUtils::RSAEncryptWithPemKey(std::string_view content, std::string_view publicKeyPem) {
-    return EncryptWith(RsaKeyFormats::ParsePemPublicKey(publicKeyPem), Bytes(content));
+    return EncryptWith(RsaKeyFormats::ParsePemPublicKey(publicKeyPem), ByteUtil::AsBytes(content));
 }
 
 std::string RSAUtils::GetMd5RSAEncrypt(std::string_view content) {
-    return RSAEncrypt(GetMd5(Bytes(content)), spublicKeyPem());
+    return RSAEncrypt(GetMd5(ByteUtil::AsBytes(content)), spublicKeyPem());
 }
 
 std::string RSAUtils::GetMd5RSAEncrypt(std::span<const uint8_t> content) {
@@ -67,7 +58,7 @@ std::string RSAUtils::GetMd5RSAEncrypt(std::span<const uint8_t> content) {
 }
 
 std::string RSAUtils::GetMd5RSAEncrypt(std::string_view content, std::string_view publicKey) {
-    return RSAEncrypt(GetMd5(Bytes(content)), publicKey);
+    return RSAEncrypt(GetMd5(ByteUtil::AsBytes(content)), publicKey);
 }
 
 }  // namespace Util

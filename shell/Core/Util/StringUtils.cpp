@@ -2,56 +2,26 @@
 
 #include <cstdint>
 
+#include "Core/Util/TextRules.h"
 #include "engine/io/Encoding.h"
 #include "engine/core/Exceptions.h"
-
-namespace {
-
-bool IsParseBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// The class library's 32-bit integer parse: blanks around, one optional sign, decimal digits.
-int32_t ParseInt32(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsParseBlank(s[b])) ++b;
-    while (e > b && IsParseBlank(s[e - 1])) --e;
-    bool negative = false;
-    if (b < e && (s[b] == '+' || s[b] == '-')) {
-        negative = s[b] == '-';
-        ++b;
-    }
-    if (b == e) throw engine::FormatException("Input string was not in a correct format.");
-    for (size_t i = b; i < e; ++i)
-        if (s[i] < '0' || s[i] > '9') throw engine::FormatException("Input string was not in a correct format.");
-    int64_t value = 0;
-    for (size_t i = b; i < e; ++i) {
-        value = value * 10 + (s[i] - '0');
-        if (value > int64_t{1} << 31) throw engine::OverflowException("Value was either too large or too small for an Int32.");
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX || value < INT32_MIN)
-        throw engine::OverflowException("Value was either too large or too small for an Int32.");
-    return static_cast<int32_t>(value);
-}
-
-}  // namespace
 
 int32_t StringUtils::ToVersionCode(std::string_view verField) {
     if (verField.empty()) throw engine::ArgumentException("verField is empty");
     const size_t first = verField.find_first_not_of('0');
     if (first == std::string_view::npos) return 0;
-    return ParseInt32(verField.substr(first));
+    int32_t value = 0;
+    switch (TextRules::ParseInt32(verField.substr(first), value)) {
+        case TextRules::ParseResult::Ok: return value;
+        case TextRules::ParseResult::Format: throw engine::FormatException("Input string was not in a correct format.");
+        case TextRules::ParseResult::Overflow: break;
+    }
+    throw engine::OverflowException("Value was either too large or too small for an Int32.");
 }
 
 std::vector<int32_t> StringUtils::ToVersionCodeArray(std::string_view version, std::vector<int32_t>* codeFields) {
     if (codeFields && codeFields->empty()) return *codeFields;
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (start <= version.size()) {
-        size_t end = version.find(sepVersion[0], start);
-        if (end == std::string_view::npos) end = version.size();
-        if (end > start) parts.push_back(version.substr(start, end - start));
-        start = end + 1;
-    }
+    const std::vector<std::string_view> parts = TextRules::SplitDropEmpty(version, std::string_view(sepVersion.data(), 1));
     std::vector<int32_t> fresh;
     std::vector<int32_t>& out = codeFields ? *codeFields : fresh;
     if (!codeFields) out.resize(parts.size());

@@ -104,8 +104,9 @@ public:
     static void SetQuality(int32_t quality);
 
     static engine::KeyCode RevertToKeyCode(int32_t keyCodeNum);
-    // Every match of the regular expression (ECMAScript syntax) in input. A bad expression is an
-    // engine::ArgumentException.
+    // Every match of the regular expression in input, in the Perl-style dialect the class
+    // library shares with PCRE2; \w, \d and \s take letters, digits and spaces of every script.
+    // Index is a byte offset. A bad expression is an engine::ArgumentException.
     static std::vector<RegexMatch> RegaxMatches(const std::string& input, const std::string& regaxRule);
     // Version parts weighted by powers of 100 from the last one: 1.2.3 gives 10203. 32-bit,
     // wrapping; parts of 100 or more carry into the next place.

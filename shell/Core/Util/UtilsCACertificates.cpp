@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "Core/Util/ByteUtil.h"
 #include "Core/Util/Log.h"
 #include "Core/Util/Utils.h"
 #include "engine/core/Console.h"
@@ -36,7 +37,7 @@ void Utils::UpdateCACertificates() {
     }
     Log::d("加载成功");
     const auto& bytes = resource->bytes();
-    auto certificates = engine::X509Certificate::ParsePem(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    auto certificates = engine::X509Certificate::ParsePem(ByteUtil::AsText(bytes));
     // The list also becomes the only set of anchors of the engine's own TLS validation and of the
     // engine requests' certificate handler (VerifyCertificate).
     engine::HttpCertificates::InstallTrustedCertificates(std::move(certificates));

@@ -1,7 +1,8 @@
 // Utils::RegaxMatches on PCRE2, whose dialect is close to the class library's and whose matcher
 // keeps its backtracking state on the heap: std::regex recurses once per character and
 // overflows the stack on long inputs. A match that exceeds PCRE2's limits is an error, never a
-// crash.
+// crash. PCRE2_UCP makes \w, \d, \s and \b Unicode-aware as the class library's are, so accented
+// and CJK words, other scripts' digits and wide spaces match.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -24,7 +25,7 @@ std::vector<Utils::RegexMatch> Utils::RegaxMatches(const std::string& input, con
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> re(
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(regaxRule.data()), regaxRule.size(), PCRE2_UTF | PCRE2_MATCH_INVALID_UTF,
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(regaxRule.data()), regaxRule.size(), PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF,
                       &errorCode, &errorOffset, nullptr),
         &pcre2_code_free);
     if (!re)

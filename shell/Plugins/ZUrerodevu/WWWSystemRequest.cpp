@@ -1,17 +1,12 @@
 #include "Plugins/ZUrerodevu/WWWSystemRequest.h"
 
 #include "Core/Component/ObjectMgr.h"
+#include "Plugins/ZUrerodevu/SystemExchange.h"
+#include "Plugins/ZUrerodevu/XPlatformUtility.h"
 #include "engine/core/Exceptions.h"
 #include "engine/net/HttpClient.h"
 
 namespace ZUrerodevu {
-namespace {
-
-constexpr int kTimeoutMs = 6000;
-constexpr int kConnectionLimit = 512;
-constexpr const char* kJsonType = "application/json;charset=UTF-8";
-
-}  // namespace
 
 WWWSystemRequest::WWWSystemRequest(std::string url, std::string contentType, WWWCallback callBack)
     : WWWRequest(std::move(url), std::move(contentType), std::move(callBack)) {}
@@ -49,7 +44,7 @@ void WWWSystemRequest::SendCallBack() {
 void WWWSystemRequest::postAsync(std::optional<std::string> content) { Begin("POST", mContentType, content, nullptr); }
 
 void WWWSystemRequest::postWithHeadersAsync(std::optional<std::string> content, const WWWHeaders* headers) {
-    Begin("POST", kJsonType, content, headers);
+    Begin("POST", XPlatformUtility::kJsonContentType, content, headers);
 }
 
 void WWWSystemRequest::getAsync() { Begin("GET", mContentType, std::nullopt, nullptr); }
@@ -59,16 +54,7 @@ void WWWSystemRequest::getAsyncWithHeaders(const WWWHeaders* headers) { Begin("G
 void WWWSystemRequest::Begin(const char* method, const std::string& contentType, const std::optional<std::string>& content,
                              const WWWHeaders* headers) {
     try {
-        auto request = engine::HttpRequest::Create(mUrl);
-        request->SetTimeout(kTimeoutMs);
-        request->SetMethod(method);
-        request->SetContentType(contentType);
-        if (headers && !headers->empty())
-            for (const auto& [name, value] : *headers) request->AddHeader(name, value);
-        request->SetKeepAlive(false);
-        if (content && !content->empty()) request->SetBody(std::vector<uint8_t>(content->begin(), content->end()));
-        request->SetConnectionLimit(kConnectionLimit);
-        request->SetExpect100Continue(false);
+        auto request = SystemExchange::Prepare(mUrl, method, contentType, content, headers);
         // The exchange holds this request until its completion has run.
         auto self = shared_from_this();
         request->Send([self](engine::HttpResult result) { self->Complete(std::move(result)); });
@@ -78,25 +64,16 @@ void WWWSystemRequest::Begin(const char* method, const std::string& contentType,
 }
 
 void WWWSystemRequest::Complete(engine::HttpResult result) {
-    try {
-        if (result.failed()) {
-            mResponse->error = "网络请求失败，错误信息: " + result.failureMessage + ", 网址:" + mUrl;
-        } else if (result.response.statusCode >= 400) {
-            mResponse->error =
-                "请求失败，状态码: " + engine::HttpStatusName(result.response.statusCode) + ", 网址:" + mUrl;
-        } else {
-            mResponse->mResponseContent = result.response.ReadAsText();
-        }
-    } catch (const std::exception& e) {
-        mResponse->mResponseContent.reset();
-        Fail(e.what());
-        return;
-    }
+    SystemExchange::Outcome outcome = SystemExchange::Read(result);
+    if (outcome.error.empty())
+        mResponse->mResponseContent = std::move(outcome.content);
+    else
+        mResponse->error = outcome.error + ", 网址:" + mUrl;
     SetResult();
 }
 
 void WWWSystemRequest::Fail(const std::string& message) {
-    mResponse->error = "请求处理过程中发生错误，错误信息: " + message + ", 网址:" + mUrl;
+    mResponse->error = SystemExchange::ProcessingError(message) + ", 网址:" + mUrl;
     SetResult();
 }
 

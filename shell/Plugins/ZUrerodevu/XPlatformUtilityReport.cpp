@@ -5,6 +5,7 @@
 #include "Core/Config/AppConfig.h"
 #include "Core/Util/HmacSHA256Util.h"
 #include "Core/Util/Log.h"
+#include "Plugins/ZUrerodevu/SystemExchange.h"
 #include "Plugins/ZUrerodevu/XPlatformUtility.h"
 #include "Plugins/ZUrerodevu/XWebRequest.h"
 #include "engine/core/Exceptions.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr const char* kUserIdKey = "Authorization_UserID";
 constexpr const char* kSignAlgorithm = "HMAC-SHA256";
-constexpr int kTimeoutMs = 6000;
-constexpr int kConnectionLimit = 512;
 
 // Whole seconds since the Unix epoch, truncated toward zero.
 int64_t UnixSeconds() {
@@ -99,37 +98,19 @@ void XPlatformUtility::SendRequestPostMsgWithHeader(const std::string& url, cons
 
 void XPlatformUtility::requestPostMsg(const std::string& url, const std::optional<std::string>& content,
                                       std::function<void(const std::string&, const std::string&)> callback) {
-    std::string result;
+    std::string error;
     try {
-        auto request = engine::HttpRequest::Create(url);
-        request->SetMethod("POST");
-        request->SetTimeout(kTimeoutMs);
-        request->SetContentType(kJsonContentType);
-        request->SetKeepAlive(false);
-        if (content && !content->empty()) request->SetBody(std::vector<uint8_t>(content->begin(), content->end()));
-        request->SetConnectionLimit(kConnectionLimit);
-        request->SetExpect100Continue(false);
+        auto request = SystemExchange::Prepare(url, "POST", kJsonContentType, content, nullptr);
         request->Send([callback](engine::HttpResult r) {
-            std::string error, responseTxt;
-            try {
-                if (r.failed())
-                    error = "网络请求失败，错误信息: " + r.failureMessage;
-                else if (r.response.statusCode >= 400)
-                    error = "请求失败，状态码: " + engine::HttpStatusName(r.response.statusCode);
-                else
-                    responseTxt = r.response.ReadAsText();
-            } catch (const std::exception& e) {
-                error = std::string("请求处理过程中发生错误，错误信息: ") + e.what();
-                responseTxt.clear();
-            }
-            if (callback) callback(error, responseTxt);
+            SystemExchange::Outcome outcome = SystemExchange::Read(r);
+            if (callback) callback(outcome.error, outcome.content.value_or(std::string()));
         });
         return;
     } catch (const std::exception& e) {
-        result = std::string("请求处理过程中发生错误，错误信息: ") + e.what();
+        error = SystemExchange::ProcessingError(e.what());
     }
     // Failed before the exchange started: the callback runs within the call.
-    if (callback) callback(result, std::string());
+    if (callback) callback(error, std::string());
 }
 
 }  // namespace ZUrerodevu

@@ -124,8 +124,8 @@ private:
 // tools/localcdn serving `root` with the reply file `reply`, on a free port of 127.0.0.1.
 class LocalCdn {
 public:
-    LocalCdn(const std::string& root, const std::string& reply)
-        : mProcess({BuiltToolPath("localcdn"), "--root", root, "--update-info", reply, "--port", "0"}) {
+    LocalCdn(const std::string& root, const std::string& reply, const std::vector<std::string>& extraArgs = {})
+        : mProcess(Command(root, reply, extraArgs)) {
         auto line = mProcess.ReadLine();
         const std::string prefix = "localcdn: listening on http://127.0.0.1:";
         if (!line || line->rfind(prefix, 0) != 0) throw std::runtime_error("localcdn did not start: " + line.value_or(""));
@@ -136,6 +136,13 @@ public:
     ChildProcess& process() { return mProcess; }
 
 private:
+    static std::vector<std::string> Command(const std::string& root, const std::string& reply,
+                                            const std::vector<std::string>& extraArgs) {
+        std::vector<std::string> argv{BuiltToolPath("localcdn"), "--root", root, "--update-info", reply, "--port", "0"};
+        argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+        return argv;
+    }
+
     ChildProcess mProcess;
     int mPort = 0;
 };

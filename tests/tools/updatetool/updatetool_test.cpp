@@ -112,7 +112,13 @@ TEST_F(UpdateToolTest, RefusesWhatWouldMakeUnreadableData) {
     EXPECT_EQ(RunTool(Args("--stages " + (dir / "bad-stages.txt").string())), 1);
     EXPECT_EQ(RunTool(Args("--channel ''")), 2);  // an empty header value does not read back
     EXPECT_EQ(RunTool(Args("--res-version x")), 2);
-    EXPECT_EQ(RunTool(Args("--app-version 1.2.x")), 2);  // the reader raises on a version it cannot count
+    // App versions that the shell would read as another version, or not at all.
+    for (const char* version : {"1.2.x", "1..2", ".1.2", "1.2.", "1.100.0", "1.02.3", "01.2", "+1.2", "1.-2", "'1.2 '",
+                                "1.0.0.0.0.0", "21474836.48", "99999999999"})
+        EXPECT_EQ(RunTool(Args(std::string("--app-version ") + version)), 2) << version;
+    for (const char* version : {"0", "2", "1.0.10", "21474836.47"})
+        EXPECT_EQ(RunTool(Args(std::string("--app-version ") + version)), 0) << version;
+    std::filesystem::remove(dir / "cdn" / "Header.bin");
     EXPECT_EQ(RunTool("--bundles " + (dir / "cdn").string()), 2);
     testsupport::WriteFile(dir / "cdn" / "tab\tname.ab", "t");
     EXPECT_EQ(RunTool(Args()), 1);

@@ -13,9 +13,10 @@ namespace engine {
 
 using Args = std::vector<std::any>;
 
-// The scripting layer's text form of a value: texts as they are, numbers in their shortest
-// round-trip form, bools as "True"/"False", an empty value as "". Unknown types give their
-// type name, as the class library's default conversion does.
+// The scripting layer's text form of a value: texts as they are, numbers as the class library
+// writes them (engine/core/NumberText.h), bools as "True"/"False", an empty value as "", an
+// exception_ptr as its exception's text. Other types give their full type name
+// ("engine.SceneObject"), as the class library's default conversion does.
 std::string ToText(const std::any& value);
 
 // Reads an argument of exactly type T; a missing or differently typed value is an invalid cast.

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +48,10 @@ public:
     static void LogException(std::exception_ptr e);
 };
 
-// A stack trace of the calling thread as text, one frame per line (may be empty).
+// A stack trace of the calling thread as text, one "  at ..." line per frame (may be empty).
 std::string CurrentStackTrace(int skipFrames = 1);
+// The same text for return addresses taken earlier (an exception's, for one).
+std::string FormatStackTrace(std::span<void* const> frames);
 
 // Captures every console line while alive and restores the previous sink afterwards.
 // Optionally forwards to the previous sink too (off by default, so expected lines stay quiet).

@@ -2,7 +2,7 @@
 //
 // Frame order of Engine::Step(dt):
 //   1. time advances (unscaled dt; scaled by Time::timeScale), frame count + 1
-//   2. the main-thread queue is drained
+//   2. the main-thread queue is drained (engine messages by object name among it, EngineMessages.h)
 //   3. a pending scene load is carried out (its objects' Awake/OnEnable run)
 //   4. Start of every component that became active and enabled and has not started
 //   5. fixed steps: scaled time accumulates; while a fixed duration is available and the cap

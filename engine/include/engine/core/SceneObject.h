@@ -196,6 +196,12 @@ public:
         return Ref<T>();
     }
 
+    // Calls the method `method` with a text argument on each component of this object that takes
+    // engine messages (engine::MessageReceiver, engine/core/EngineMessages.h), in component order;
+    // one that throws is reported on the console and the next still runs. Returns whether some
+    // component has that method; when none has, writes one warning. Main thread.
+    bool SendMessage(std::string_view method, const std::string& argument);
+
     const std::vector<std::shared_ptr<Component>>& components() const noexcept { return mComponents; }
     Ref<SceneObject> parentObject() const { return Ref<SceneObject>(mParent.lock()); }
     const std::vector<std::shared_ptr<SceneObject>>& children() const noexcept { return mChildren; }

@@ -1,6 +1,7 @@
 // The engine's key-value settings store. Values persist in "prefs.json" under the writable
 // folder; Save (and shutdown) replaces that file atomically (temporary file, flush, rename).
-// A missing file starts empty; a corrupt one starts empty with one warning line. Main thread.
+// A missing file starts empty; a corrupt one starts empty with one warning line. Any float
+// value survives a save, NaN and the infinities included. Main thread.
 #pragma once
 
 #include <string>

@@ -1,36 +1,15 @@
 #include "KQFramework/AssetsLoader/InternalAssetBundle/InternalAssetBundleImp.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 #include "Core/Bundle/AssetMgr.h"
 #include "Core/Component/ObjectMgr.h"
-#include "Core/Config/AssetBundleConfig.h"
 #include "engine/bundles/Assets.h"
-#include "engine/core/Coroutine.h"
 
 namespace KQFramework {
 
-namespace {
-
-engine::Routine FinishSceneAtEndOfFrame(std::shared_ptr<engine::AsyncOperation> load,
-                                        std::shared_ptr<AssetBundleExt> entry, std::function<void()> finishFunc) {
-    while (!load->isDone()) co_await engine::NextFrame{};
-    co_await engine::WaitForEndOfFrame{};
-    load->SetAllowSceneActivation(true);
-    if (entry) AssetMgr::GetInstance()->UnLoadBundle(entry);
-    if (finishFunc) finishFunc();
-}
-
-}  // namespace
-
-const std::string& InternalAssetBundleImp::BundlePath(const std::string& bundle) {
-    mSb.clear();
-    for (char c : bundle) mSb.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    mSb += AssetBundleConfig::SUFFIX();
-    return mSb;
-}
+const std::string& InternalAssetBundleImp::BundlePath(const std::string& bundle) { return AssetMgr::BundlePathOf(bundle, mSb); }
 
 std::shared_ptr<AssetBundleExt> InternalAssetBundleImp::EntryByTextRule(const std::string& bundle,
                                                                         const engine::Type& type) {
@@ -64,8 +43,10 @@ void InternalAssetBundleImp::LoadSceneSync(const std::string& bundle, const std:
     AssetMgr::GetInstance()->LoadBundleScene(BundlePath(bundle));
 }
 
-void InternalAssetBundleImp::StartAsync(const std::shared_ptr<AssetBundleExt>& entry, const std::string& location,
+void InternalAssetBundleImp::StartAsync(const std::string& bundle, const std::string& location, const engine::Type& type,
                                         ObjectCallback finishFunc) {
+    auto entry = EntryByTextRule(bundle, type);
+    Record(bundle);
     if (!entry || !entry->mBundle) return;
     auto request = entry->LoadAssetAsync(location);
     // The completion callback holds only the wrapper, never this loader.
@@ -76,16 +57,12 @@ void InternalAssetBundleImp::StartAsync(const std::shared_ptr<AssetBundleExt>& e
 
 void InternalAssetBundleImp::LoadAssetAsyncOf(const std::string& bundle, const std::string& location,
                                               const engine::Type& type, ObjectCallback finishFunc) {
-    auto entry = EntryByTextRule(bundle, type);
-    Record(bundle);
-    StartAsync(entry, location, std::move(finishFunc));
+    StartAsync(bundle, location, type, std::move(finishFunc));
 }
 
 void InternalAssetBundleImp::LoadAssetAsync(const std::string& bundle, const std::string& location,
                                             const engine::Type& type, ObjectCallback finishFunc) {
-    auto entry = EntryByTextRule(bundle, type);
-    Record(bundle);
-    StartAsync(entry, location, std::move(finishFunc));
+    StartAsync(bundle, location, type, std::move(finishFunc));
 }
 
 void InternalAssetBundleImp::LoadSceneAsync(const std::string& bundle, const std::string& /*location*/,
@@ -93,7 +70,8 @@ void InternalAssetBundleImp::LoadSceneAsync(const std::string& bundle, const std
     auto [entry, load] = AssetMgr::GetInstance()->LoadBundleSceneAsync(BundlePath(bundle));
     if (!load) return;
     engine::Ref<ObjectMgr> host = ObjectMgr::sInstance;
-    host->StartCoroutine(FinishSceneAtEndOfFrame(load, entry, std::move(finishFunc)));
+    host->StartCoroutine(
+        AssetMgr::FinishSceneLoad(load, entry, std::move(finishFunc), AssetMgr::SceneSettle::EndOfFrame));
 }
 
 void InternalAssetBundleImp::UnloadBundle(const std::string& name) {

@@ -57,7 +57,8 @@ private:
     const std::string& BundlePath(const std::string& bundle);
     std::shared_ptr<AssetBundleExt> EntryByTextRule(const std::string& bundle, const engine::Type& type);
     void Record(const std::string& bundle);
-    void StartAsync(const std::shared_ptr<AssetBundleExt>& entry, const std::string& location,
+    // The body of both asynchronous loads.
+    void StartAsync(const std::string& bundle, const std::string& location, const engine::Type& type,
                     ObjectCallback finishFunc);
 
     std::vector<std::string> m_loadedBundleList;

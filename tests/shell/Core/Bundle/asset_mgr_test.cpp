@@ -271,7 +271,7 @@ TEST_F(AssetMgrTest, InstanceIsMadeOnceAndDestroyingItReleasesNothing) {
     auto x = first->LoadAssetBundle("x.ab");
     AssetMgr::DoDestroyInstance();
     EXPECT_EQ(AssetMgr::TryGetInstance(), nullptr);
-    EXPECT_TRUE(x->mBundle);
-    first->Clear();  // the old instance stays usable by whoever still holds it
-    EXPECT_FALSE(x->mBundle);
+    EXPECT_TRUE(x->mBundle);  // the entry's bundle stays loaded
+    EXPECT_EQ(AssetMgr::GetInstance()->CachedCount(), 0u);  // a fresh, empty cache
+    x->ReleaseBundle();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Core/Config/AppConfig.h"
 #include "Core/Config/AssetBundleConfig.h"
 #include "Core/Config/DeploymentSettings.h"
@@ -142,6 +144,22 @@ TEST_F(StaticConfigTest, RootsComeFromTheEngineFolders) {
     EXPECT_EQ(AssetBundleConfig::AssetCdnMd5Config(), "CdnMd5Config.txt");
     EXPECT_EQ(AssetBundleConfig::BackCdnPath5(), "cdnextrafive");
     EXPECT_EQ(AssetBundleConfig::MaxBackLoadState(), 2);
+}
+
+TEST_F(StaticConfigTest, ProjectPathDropsSevenCharactersNotBytes) {
+    // Six characters of three bytes each and the final "/": seven characters, 19 bytes.
+    const std::string parent = engine::Application::dataPath();
+    options().dataPath = parent + "/日本語データ";
+    std::filesystem::create_directories(options().dataPath);
+    Restart();
+    AssetBundleConfig::Reset();
+    EXPECT_EQ(AssetBundleConfig::Project_Path(), parent + "/");
+    // A character outside the basic plane counts two, as in the class library.
+    options().dataPath = parent + "/x\U0001F600abcd";
+    std::filesystem::create_directories(options().dataPath);
+    Restart();
+    AssetBundleConfig::Reset();
+    EXPECT_EQ(AssetBundleConfig::Project_Path(), parent + "/x");
 }
 
 TEST_F(StaticConfigTest, BundleRootKeepsItsFirstValue) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -263,6 +264,28 @@ TEST_F(NotifyMgrTest, ListenerThatThrowsDropsRestOfBatchOnly) {
     bus->SendMsg(GameEvent::ShowMsg);
     Frame(kFixed);
     EXPECT_EQ(calls.back(), "first");
+}
+
+TEST_F(NotifyMgrTest, ErrorLineCarriesTheTraceOfWhereTheExceptionWasMade) {
+    std::string madeTrace;
+    bus->OnMsg(GameEvent::ShowMsg, [&](const engine::Args&) {
+        engine::FormatException e("bad number");
+        madeTrace = e.StackTrace();
+        throw e;
+    }, Make("a"));
+    bus->OnMsg(GameEvent::ShowReward, [](const engine::Args&) { throw std::runtime_error("plain"); }, Make("b"));
+    engine::ScopedConsoleCapture capture;
+    bus->SendMsg(GameEvent::ShowMsg);
+    Frame(kFixed);
+    bus->SendMsg(GameEvent::ShowReward);
+    Frame(kFixed);
+    const auto errors = capture.Messages(engine::LogType::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_FALSE(madeTrace.empty());
+    EXPECT_EQ(errors[0], "notify e=" + madeTrace + " error=bad number");
+    // Other exceptions carry no trace of their own: the guard's is written instead.
+    EXPECT_EQ(errors[1].rfind("notify e=  at ", 0), 0u) << errors[1];
+    EXPECT_TRUE(errors[1].ends_with(" error=plain")) << errors[1];
 }
 
 TEST_F(NotifyMgrTest, MessagesFromSeveralThreadsAllArriveInEachSendersOrder) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -54,6 +55,14 @@ protected:
     }
 };
 
+// A megabyte that the destructor gives back.
+class Big : public SingletonBase<Big> {
+public:
+    static inline int destructors = 0;
+    std::vector<char> payload = std::vector<char>(1 << 20);
+    ~Big() override { ++destructors; }
+};
+
 class GamePlain : public Singleton<GamePlain> {
 public:
     int creates = 0;
@@ -75,6 +84,11 @@ struct PlainThing {
     int value = 7;
 };
 struct ComponentThing : engine::GameComponent {};
+struct Successor {};
+// A destructor that asks the registry for another singleton.
+struct AsksOnDestroy {
+    ~AsksOnDestroy() { SingletonManager::GetInstance<Successor>(); }
+};
 
 class SingletonTest : public testsupport::EngineTest {
 protected:
@@ -122,6 +136,32 @@ TEST(PlainSingletonTest, ThrowingOnCreateLeavesInstanceRecorded) {
     ASSERT_NE(recorded, nullptr);
     EXPECT_EQ(ThrowingOnCreate::GetInstance(), recorded);  // no second create, no second onCreate
     EXPECT_EQ(recorded->creates, 1);
+}
+
+TEST_F(SingletonTest, DestroyRunsTheDestructorAtOnceAndFreesTheMemoryAfterTheFrame) {
+    Frame();  // storage destroyed by earlier tests is freed
+    ASSERT_EQ(singleton_detail::PendingReleaseCount(), 0u);
+    for (int i = 0; i < 100; ++i) {
+        Big* big = Big::GetInstance();
+        EXPECT_EQ(big->payload.size(), size_t{1} << 20);
+        Big::DoDestroyInstance();
+        ASSERT_EQ(Big::destructors, i + 1);
+        ASSERT_EQ(Big::TryGetInstance(), nullptr);
+    }
+    // The megabytes went with the destructors; the hundred small blocks wait for the frame.
+    EXPECT_EQ(singleton_detail::PendingReleaseCount(), 100u);
+    Frame();
+    EXPECT_EQ(singleton_detail::PendingReleaseCount(), 0u);
+}
+
+TEST_F(SingletonTest, StorageOfADestroyedInstanceIsFreedAtShutdownWithoutAFrame) {
+    Frame();
+    Big::GetInstance();
+    Big::DoDestroyInstance();
+    EXPECT_EQ(singleton_detail::PendingReleaseCount(), 1u);
+    engine::Engine::Shutdown();
+    EXPECT_EQ(singleton_detail::PendingReleaseCount(), 0u);
+    engine::Engine::Initialize(options());
 }
 
 TEST_F(SingletonTest, ComponentSingletonLivesOnGlobalAndIsReplacedAfterDestroy) {
@@ -202,6 +242,20 @@ TEST_F(SingletonTest, ManagerKeysByFullNameAndDestroysComponents) {
     EXPECT_FALSE(SingletonManager::DestroyInstance<PlainThing>());
 }
 
+TEST_F(SingletonTest, DestructorsMayUseTheRegistryWhileEntriesAreDestroyed) {
+    SingletonManager::GetInstance<AsksOnDestroy>();
+    SingletonManager::GetInstance<PlainThing>();
+    EXPECT_EQ(SingletonManager::DestroyAllInstances(), 2);
+    EXPECT_EQ(SingletonManager::sInstanceDict.size(), 1u);  // what the destructor registered stays
+    EXPECT_TRUE(SingletonManager::TryGetInstance<Successor>());
+
+    EXPECT_TRUE(SingletonManager::DestroyInstance<Successor>());
+    SingletonManager::GetInstance<AsksOnDestroy>();
+    EXPECT_TRUE(SingletonManager::DestroyInstance<AsksOnDestroy>());
+    EXPECT_TRUE(SingletonManager::TryGetInstance<Successor>());
+    EXPECT_FALSE(SingletonManager::TryGetInstance<AsksOnDestroy>());
+}
+
 TEST(LogTest, ArgumentListJoinsTextFormsWithoutSeparator) {
     engine::ScopedConsoleCapture capture;
     Log::d({std::string("a"), nullptr, 5});
@@ -211,6 +265,21 @@ TEST(LogTest, ArgumentListJoinsTextFormsWithoutSeparator) {
     EXPECT_EQ(capture.Messages(engine::LogType::Log), (std::vector<std::string>{"a5", ""}));
     EXPECT_EQ(capture.Messages(engine::LogType::Error), std::vector<std::string>{"3.5"});
     EXPECT_EQ(capture.Messages(engine::LogType::Warning), std::vector<std::string>{"Truex"});
+}
+
+TEST(LogTest, ExceptionsAreWrittenAsTheirKindMessageAndTrace) {
+    engine::ScopedConsoleCapture capture;
+    const engine::FormatException made("Input string was not in a correct format.");
+    std::string trace = made.StackTrace();
+    ASSERT_FALSE(trace.empty());
+    trace.pop_back();  // the line break after the last frame
+    Log::e(made);
+    Log::w(std::runtime_error("plain"));
+    Log::e({std::make_exception_ptr(engine::KeyNotFoundException("no key")), 1});
+    EXPECT_EQ(capture.Messages(engine::LogType::Error),
+              (std::vector<std::string>{"FormatException: Input string was not in a correct format.\n" + trace,
+                                        "KeyNotFoundException: no key1"}));
+    EXPECT_EQ(capture.Messages(engine::LogType::Warning), std::vector<std::string>{"Exception: plain"});
 }
 
 TEST(TypeNameTest, FullNameUsesDots) {

@@ -12,6 +12,7 @@
 #include "Core/Util/Utf8Lossy.h"
 #include "CryptoTestKeys.h"
 #include "engine/core/Exceptions.h"
+#include "engine/io/FileStream.h"
 #include "support/TempDir.h"
 
 namespace Util {
@@ -286,6 +287,24 @@ TEST_F(AESUtilsTest, BundleFileIsReadWholeAndDecryptedAndAlwaysClosed) {
     EXPECT_THROW(AESUtils::AESDecryptAbBytes((dir / "no" / "such.ab").string()), engine::DirectoryNotFoundException);
     EXPECT_THROW(AESUtils::AESDecryptAbBytes(dir.str()), engine::UnauthorizedAccessException);
     EXPECT_EQ(OpenFileCount(), filesBefore);
+}
+
+TEST_F(AESUtilsTest, BundleFileReadSharesWithReadersButRespectsAnExclusiveWriter) {
+    testsupport::TempDir dir;
+    AESUtils::SetKey(Wrap(RandomBytes(16)));
+    const Bytes bundle = RandomBytes(1000);
+    const Bytes cipher = AESUtils::AESEncrypt(bundle);
+    const auto path = (dir / "held.ab").string();
+    testsupport::WriteFile(path, std::string(cipher.begin(), cipher.end()));
+    {
+        engine::FileStream reader(path, engine::FileMode::Open, engine::FileAccess::Read, engine::FileShare::Read);
+        EXPECT_EQ(AESUtils::AESDecryptAbBytes(path), bundle);
+    }
+    {
+        engine::FileStream writer(path, engine::FileMode::Open, engine::FileAccess::ReadWrite, engine::FileShare::None);
+        EXPECT_THROW(AESUtils::AESDecryptAbBytes(path), engine::IOException);
+    }
+    EXPECT_EQ(AESUtils::AESDecryptAbBytes(path), bundle);
 }
 
 TEST_F(AESUtilsTest, SettingsAreReadUnderTheirDocumentedKeys) {

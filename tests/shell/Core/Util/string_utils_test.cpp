@@ -111,6 +111,7 @@ TEST(StringUtilsTest, OrderedPlaceholderFormat) {
         {"{0}{1}", {std::string("{1}"), 5}, "{1}5"},  // inserted text is not searched again
         {"{0}x{1}", {1920, 1080}, "1920x1080"},
         {"a{0}b", {std::any()}, "ab"},
+        {"{0} {1} {2}", {1e6, 0.0001, 1e7f}, "1000000 0.0001 1E+07"},  // the class library's number text
     };
     for (const auto& c : cases) {
         if (c.result) {

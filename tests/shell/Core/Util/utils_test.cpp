@@ -66,8 +66,9 @@ TEST(UtilsTest, PositionsAndTexts) {
     EXPECT_FALSE(Utils::AngleEqual(10.0f, 12.0f));
     EXPECT_EQ(Utils::GetByteString(std::vector<uint8_t>{1, 20, 255}), "1 20 255 ");
     EXPECT_EQ(Utils::GetByteString({}), "");
-    const Vector3 poses[] = {{1, 2, 3}, {-0.5f, 0, 10.25f}};
-    EXPECT_EQ(Utils::ToString(poses), "[,(1.00, 2.00, 3.00),(-0.50, 0.00, 10.25)]");
+    // Two decimals, halves away from zero on the shortest digits (2.675f is 2.67499995 in binary).
+    const Vector3 poses[] = {{1, 2, 3}, {-0.5f, 0, 10.25f}, {0.125f, 2.675f, -0.125f}};
+    EXPECT_EQ(Utils::ToString(poses), "[,(1.00, 2.00, 3.00),(-0.50, 0.00, 10.25),(0.13, 2.68, -0.13)]");
     EXPECT_EQ(Utils::ToString({}), "[]");
     const std::string bytes = "ok \xE4\xB8\xAD\xFF";
     EXPECT_EQ(Utils::ProtobuffToString(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())),
@@ -119,6 +120,16 @@ TEST(UtilsTest, RegexMatchesAllOccurrences) {
     EXPECT_EQ(matches[2].Groups, (std::vector<std::string>{"c333", "c", "333"}));
     EXPECT_TRUE(Utils::RegaxMatches("abc", "\\d").empty());
     EXPECT_THROW(Utils::RegaxMatches("abc", "(unclosed"), ArgumentException);
+    // Letters, digits and spaces of every script, as in the class library.
+    auto values = [](const std::vector<Utils::RegexMatch>& ms) {
+        std::vector<std::string> out;
+        for (const auto& m : ms) out.push_back(m.Value);
+        return out;
+    };
+    EXPECT_EQ(values(Utils::RegaxMatches("Ça va, naïve façade! 日本語 ok_1", "\\w+")),
+              (std::vector<std::string>{"Ça", "va", "naïve", "façade", "日本語", "ok_1"}));
+    EXPECT_EQ(values(Utils::RegaxMatches("\u0663\u0664 and 12", "\\d+")), (std::vector<std::string>{"\u0663\u0664", "12"}));
+    EXPECT_EQ(Utils::RegaxMatches("a\u3000b\u00A0c", "\\s").size(), 2u);
     // Long inputs neither overflow the stack nor lose matches; an empty match steps over a
     // whole character.
     const std::string longInput(200000, 'a');

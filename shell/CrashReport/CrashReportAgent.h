@@ -1,0 +1,7 @@
+// Keeps the place of the crash-reporting integration; this build has none.
+#pragma once
+
+class CrashReportAgent {
+public:
+    CrashReportAgent() = default;
+};
