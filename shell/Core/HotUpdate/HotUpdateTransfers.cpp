@@ -100,8 +100,7 @@ engine::Routine HotUpdateMgr::RequestRemoteWithPath(std::string srcPath, UpdateT
         StopAllCoroutines();
         co_return;
     }
-    ReportTransferError(result == engine::WebRequestResult::ProtocolError ? "ProtocolError" : "DataProcessingError", step,
-                        request->error(), srcPath, destPath);
+    ReportTransferError(engine::WebRequestResultName(result), step, request->error(), srcPath, destPath);
     request->Dispose();
 }
 
