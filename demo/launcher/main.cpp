@@ -3,7 +3,7 @@
 // limit passes. The exit status is the road's (0 done, 1 failed, 3 newer app published); a run
 // that reaches the time limit first exits with 1.
 //
-//   launcher [--data DIR] [--packaged DIR] [--writable DIR] [--seconds N] [--update-info-url URL]
+//   launcher [--data DIR] [--packaged DIR] [--writable DIR] [--seconds N]
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -46,8 +46,6 @@ int main(int argc, char** argv) {
             options.writablePath = folder();
         else if (flag == "--seconds")
             seconds = std::atof(value.c_str());
-        else if (flag == "--update-info-url")
-            DemoLaunch::sUpdateInfoUrl = value;
         else {
             std::cerr << "unknown option " << flag << "\n";
             return 2;

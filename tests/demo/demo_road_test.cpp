@@ -1,8 +1,9 @@
 // The demo's launch road end to end, as processes: demo/make-cdn writes the data with the build
-// tools, tools/localcdn serves it on a free loopback port and the launcher updates a fresh
-// writable folder from it, then finds it up to date, each time handing over to the sample game
-// logic through the code loader; a tampered download and an unreachable update-info service end
-// the road with a failure and leave the installed lists true to disk.
+// tools, tools/localcdn serves it on a free loopback port and the launcher (the real update step
+// machine and background loader behind the demo's launch component) updates a fresh writable
+// folder from it, then finds it up to date, each time handing over to the sample game logic
+// through the code loader; a tampered download and an unreachable update-info service end the
+// road with a failure and leave the installed lists true to disk.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include "Core/HotUpdate/AppHeader.h"
 #include "Core/HotUpdate/AssetMd5Mgr.h"
 #include "engine/core/Console.h"
-#include "support/LoopbackHttpServer.h"
 #include "support/SourceDir.h"
 #include "support/TempDir.h"
 #include "tools/localcdn/LocalCdnProcess.h"
@@ -83,11 +83,10 @@ protected:
     }
 
     // Runs the launcher on the demo's folders against the local CDN; its exit status and output.
-    int RunLauncher(const std::string& writable, std::string& output, const std::string& updateInfoUrl = "") {
+    int RunLauncher(const std::string& writable, std::string& output) {
         const fs::path data = out / "data";
         ChildProcess launcher({Launcher(), "--data", data.string(), "--packaged", (data / "Packaged").string(),
-                               "--writable", (out / writable).string(), "--seconds", "60", "--update-info-url",
-                               updateInfoUrl.empty() ? cdn->url("/update_info") : updateInfoUrl});
+                               "--writable", (out / writable).string(), "--seconds", "60"});
         output = launcher.AllOutput();
         return launcher.Wait();
     }
@@ -113,11 +112,10 @@ TEST_F(DemoRoadTest, UpdatesAFreshInstallThenFindsItCurrent) {
     ASSERT_EQ(RunLauncher("writable", output), 0) << output;
     const fs::path root = out / "writable" / "AssetBundle";
 
-    // The packaged resources 100 were copied out, then brought to the published 101: the stale
-    // files deleted, the new and changed ones downloaded, the unchanged ones kept.
-    EXPECT_NE(output.find("[demo] Md5Config.txt (stages up to 0): 6 published, 2 unchanged, 4 to delete, 4 to download"),
-              std::string::npos)
-        << output;
+    // The packaged resources 100 were copied out (six files), then brought to the published 101:
+    // the stale files deleted, the new and changed ones downloaded, the unchanged ones kept.
+    EXPECT_NE(output.find("[event] HotUpdateLocalTotal 6"), std::string::npos) << output;
+    EXPECT_EQ(Count(output, "[event] HotUpdateLocalProgress"), 6u);
     // The total depends on the size of the built game logic; the last progress reaches it.
     const std::string totalLine = "[event] HotUpdateRemoteTotal ";
     const size_t totalAt = output.find(totalLine);
@@ -131,13 +129,18 @@ TEST_F(DemoRoadTest, UpdatesAFreshInstallThenFindsItCurrent) {
     EXPECT_NE(output.find("(the code packages were updated in this run)"), std::string::npos);
     // The code loader hands over to the published game logic, which uses the framework.
     ExpectGameRan(output);
+    // The second stage comes from the background loader, after the hand-over.
+    EXPECT_LT(output.find("[demo] the update is over: hand-over"), output.find("[event] BackDownLoadOver"));
+    EXPECT_NE(output.find("[demo] background stage 1 stored; the staged files installed: cdnextra/music.ab (stage 1)"),
+              std::string::npos);
 
     const auto publishedList = ListEntries(published / "Md5Config.txt");
     EXPECT_EQ(ListEntries(root / "Md5Config.txt"), publishedList);
     for (const auto& [name, md5] : publishedList)
         EXPECT_EQ(testsupport::ReadFile(root / name), testsupport::ReadFile(published / name)) << name;
-    EXPECT_FALSE(fs::exists(root / "texts" / "story.ab"));     // dropped
-    EXPECT_FALSE(fs::exists(root / "cdnextra" / "music.ab"));  // stage 1: the background loader's
+    EXPECT_FALSE(fs::exists(root / "texts" / "story.ab"));  // dropped
+    EXPECT_EQ(testsupport::ReadFile(root / "cdnextra" / "music.ab"), testsupport::ReadFile(published / "cdnextra" / "music.ab"));
+    EXPECT_EQ(ListEntries(root / "CdnMd5Config.txt"), ListEntries(published / "CdnMd5Config.txt"));
     // The stored list is the published text with a byte-order mark; the header is the published one.
     EXPECT_EQ(testsupport::ReadFile(root / "Md5Config.txt"), "\xEF\xBB\xBF" + testsupport::ReadFile(published / "Md5Config.txt"));
     {
@@ -151,14 +154,16 @@ TEST_F(DemoRoadTest, UpdatesAFreshInstallThenFindsItCurrent) {
     std::string log = CdnLog();
     EXPECT_EQ(Count(log, "POST /update_info"), 1u) << log;
     EXPECT_NE(log.find(R"("platform":"ANDROID_SMALLPKG")"), std::string::npos) << log;
-    EXPECT_EQ(Count(log, "GET /android/101/"), 7u) << log;  // header, two lists, four files
+    EXPECT_EQ(Count(log, "GET /android/101/"), 8u) << log;  // header, two lists, four files, the stage file
 
-    // Second run on the same folder: the header and the staged list only, nothing downloaded.
+    // Second run on the same folder: the header and the staged list only, nothing downloaded;
+    // the background loader stores stage 2, which has no files.
     const auto before = fs::last_write_time(root / "ui" / "main.ab");
     ASSERT_EQ(RunLauncher("writable", output), 0) << output;
-    EXPECT_NE(output.find("nothing downloaded, nothing deleted"), std::string::npos) << output;
+    EXPECT_EQ(output.find("[event] HotUpdateLocalTotal"), std::string::npos) << output;
     EXPECT_EQ(output.find("[event] HotUpdateRemote"), std::string::npos);
     ExpectGameRan(output);
+    EXPECT_NE(output.find("[demo] background stage 2 stored"), std::string::npos);
     EXPECT_EQ(fs::last_write_time(root / "ui" / "main.ab"), before);
     log = CdnLog();
     EXPECT_EQ(Count(log, "GET "), 2u) << log;
@@ -170,7 +175,9 @@ TEST_F(DemoRoadTest, ADownloadWhoseMd5DiffersIsNotStored) {
     testsupport::WriteFile(published / "texts" / "news.ab", "tampered on the way");
     std::string output;
     EXPECT_EQ(RunLauncher("tampered", output), 1) << output;
-    EXPECT_NE(output.find("texts/news.ab: the MD5 of the download"), std::string::npos) << output;
+    EXPECT_NE(output.find("DataProcessingError, curTask=UpdateBundle, error=the MD5 of the download is"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("srcPath=" + cdn->url("/android/101/texts/news.ab")), std::string::npos);
     EXPECT_NE(output.find("[event] HotUpdateConnectError"), std::string::npos) << output;
     EXPECT_EQ(output.find("[event] HotUpdateOver"), std::string::npos);
 
@@ -184,12 +191,11 @@ TEST_F(DemoRoadTest, ADownloadWhoseMd5DiffersIsNotStored) {
 }
 
 TEST_F(DemoRoadTest, AnUnreachableUpdateInfoServiceFailsAfterFiveAttempts) {
+    cdn.reset();  // the installed header's update-info URL now leads nowhere
     std::string output;
-    const std::string nowhere = "http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/update_info";
-    EXPECT_EQ(RunLauncher("unreachable", output, nowhere), 1) << output;
-    EXPECT_EQ(Count(output, "[demo] update info, attempt "), 5u) << output;
-    EXPECT_NE(output.find("did not answer after 5 attempts"), std::string::npos);
-    EXPECT_EQ(Count(output, "[event] HotUpdateRequestGameCenter"), 5u);
+    EXPECT_EQ(RunLauncher("unreachable", output), 1) << output;
+    EXPECT_EQ(Count(output, "[event] HotUpdateRequestGameCenter"), 5u) << output;
     EXPECT_EQ(Count(output, "[event] HotUpdateConnectError"), 1u);
-    EXPECT_EQ(CdnLog().find("GET "), std::string::npos);
+    EXPECT_NE(output.find("[demo] failed: the update reported HotUpdateConnectError"), std::string::npos);
+    EXPECT_EQ(output.find("[event] HotUpdateOver"), std::string::npos);
 }

@@ -210,6 +210,11 @@ void RawHttpServer::Serve(int fd) {
                 if (i > 0) std::this_thread::sleep_for(reply.gap);
                 WriteAll(fd, reply.parts[i]);
             }
+            if (reply.reset) {
+                // A zero linger time makes the close below send a reset.
+                linger now{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+            }
         }
     }
     --mActive;

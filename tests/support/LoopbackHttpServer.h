@@ -8,7 +8,7 @@
 // RawHttpServer: a plain-socket HTTP/1.1 server that records each request exactly as it came
 // over the wire (header order and spelling included) and answers with the raw bytes a responder
 // returns; it can also hold a connection without answering (a stalled server) or trickle its
-// answer. One thread per connection; any thread may read what it recorded.
+// answer, or end it with a reset. One thread per connection; any thread may read what it recorded.
 #pragma once
 
 #include <atomic>
@@ -72,6 +72,7 @@ struct RawReply {
     std::vector<std::string> parts;  // written in order, `gap` apart
     std::chrono::milliseconds gap{0};
     bool stall = false;  // hold the connection open without writing anything until the server stops
+    bool reset = false;  // end the connection with a reset instead of an orderly close
 
     static RawReply Text(int status, const std::string& reason, const std::string& body,
                          const std::string& extraHeaders = "");

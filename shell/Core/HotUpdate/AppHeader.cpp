@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
 #include <vector>
 
+#include "Core/File/FilePathMgr.h"
 #include "Core/File/FileUtil.h"
+#include "Core/File/PathUtil.h"
 #include "Core/HotUpdate/HotUpdateParse.h"
 #include "Core/Util/AESUtils.h"
 #include "Core/Util/CryptoSettings.h"
 #include "Core/Util/Log.h"
 #include "Core/Util/StringUtils.h"
 #include "Core/Util/Utils.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/io/Encoding.h"
 #include "engine/core/Exceptions.h"
 
@@ -213,17 +215,10 @@ void AppHeader::WriteToFile(std::optional<std::string_view> path) {
     if (!path) throw engine::ArgumentNullException("path");
     if (path->empty()) throw engine::ArgumentException("path.Length=" + std::to_string(path->size()));
     std::string file(*path);
-    std::filesystem::path parent = std::filesystem::path(file).parent_path();
-    std::error_code ec;
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    if (ec) throw engine::IOException("cannot create the folder of " + file + ": " + ec.message());
-    // Sealed before the file is opened (and so truncated): a failing encryption keeps the
-    // stored header as it was.
-    const std::string sealed = SealedText(Delimiter);
-    auto stream = FileUtil::OpenFileStream(file, engine::FileMode::Create, engine::FileAccess::Write,
-                                           engine::FileShare::None);
-    engine::StreamWriter writer(std::move(stream), engine::Encoding::UTF8NoBOM());
-    writer.Write(sealed);
-    writer.Flush();
-    writer.Close();
+    // Relative names resolve as FileUtil::OpenFileStream resolves them.
+    if (!PathUtil::IsPathRooted(file))
+        if (auto resolved = FilePathMgr::GetInstance()->GetFullPathName(file)) file = *resolved;
+    // Sealed before anything is written, and swapped in whole (temporary beside it, flushed,
+    // renamed): a failing encryption or a crash at any instant keeps the stored header intact.
+    engine::WriteFileAtomically(file, SealedText(Delimiter));
 }

@@ -105,8 +105,10 @@ public:
     // known key with no part raises engine::FormatException.
     void SetValue(std::string_view key, std::string_view value);
 
-    // Writes the header as "Header.bin" at `path`, creating its folder. Null path:
-    // ArgumentNullException "path"; empty: ArgumentException "path.Length=0"; file errors pass on.
+    // Writes the header as "Header.bin" at `path`, creating its folder. The file is replaced
+    // whole (a temporary beside it, flushed, renamed over it), so it holds the old header or the
+    // new one whatever instant the process dies. Null path: ArgumentNullException "path"; empty:
+    // ArgumentException "path.Length=0"; file errors: engine::IOException.
     void WriteToFile(std::optional<std::string_view> path);
     // Builds the header text with `delimiter` between keys and values, encrypts it and writes
     // the Base64 text to `writer`.

@@ -1,0 +1,52 @@
+// A CDN stand-in for what nginx will not do on demand: serves the files of a folder by GET on
+// 127.0.0.1 at an ephemeral port (a RawHttpServer), with faults set per path for the next
+// requests of that path: a stall (the connection held open, nothing sent), a body cut short
+// (the full Content-Length announced, half the body sent, the connection closed), wrong bytes
+// (the body with its first byte changed), a 404 or a 500, or a connection reset in the middle of
+// the body. Paths without a fault get the file (200) or 404. Every request is recorded. Any
+// thread may set faults or read the record. Stopped by the destructor.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/LoopbackHttpServer.h"
+
+namespace testsupport {
+
+class FaultServer {
+public:
+    enum class Fault { None, Stall, Truncate, WrongBytes, NotFound, ServerError, ResetMidBody };
+
+    explicit FaultServer(std::string root);
+
+    // The next `times` requests of `path` ("/a/b.ab") get `fault`; -1 for all of them.
+    void SetFault(const std::string& path, Fault fault, int times = -1);
+    void ClearFaults();
+
+    int port() const { return mServer->port(); }
+    std::string url(const std::string& path = "/") const { return mServer->url(path); }
+    // The paths requested so far, in arrival order.
+    std::vector<std::string> requests() const;
+    size_t CountRequests(const std::string& path) const;
+    // Connections open now (a stalled one stays open until the client hangs up).
+    int activeConnections() const { return mServer->activeConnections(); }
+
+private:
+    struct Rule {
+        Fault fault = Fault::None;
+        int times = -1;
+    };
+    RawReply Answer(const RawRequest& request);
+    Fault TakeFault(const std::string& path);
+
+    std::string mRoot;
+    std::mutex mMutex;
+    std::map<std::string, Rule> mRules;
+    std::unique_ptr<RawHttpServer> mServer;  // last: it stops before the rules go
+};
+
+}  // namespace testsupport
