@@ -233,10 +233,12 @@ void HotUpdateMgr::CheckListConfig(const ListRoad& road) {
 void HotUpdateMgr::CheckAssetBundleConfigs(const ListRoad& road, const std::vector<uint8_t>& data,
                                            const std::string& destPath) {
     // Everything that can fail comes before the step is marked done: a published list that
-    // names nothing (empty, or no line that is an entry) would have every installed file deleted.
+    // names nothing would have every installed file deleted. The one exception is an empty
+    // staged list, which is how the build tools publish a set without later stages.
     auto published = std::make_shared<AssetMd5Mgr>();
     if (!data.empty()) published->LoadFromBytes(data);
-    if (published->mAssetDict.Count() == 0)
+    const bool stagedWithoutStages = road.staged && data.empty();
+    if (published->mAssetDict.Count() == 0 && !stagedWithoutStages)
         throw std::runtime_error("the published " + ListFileOf(road) + " names no file");
     std::shared_ptr<AssetMd5Mgr>& local = LocalListOf(road);
     std::error_code ec;

@@ -332,8 +332,22 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, BadPublishedListTest,
     ::testing::Values(BadList{"EmptyMainList", "Md5Config.txt", "", U::CheckRemoteBundleConfig},
                       BadList{"GarbageMainList", "Md5Config.txt", "<html>not a list</html>\n", U::CheckRemoteBundleConfig},
-                      BadList{"EmptyStagedList", "CdnMd5Config.txt", "", U::CheckCdnBundleConfig}),
+                      BadList{"GarbageStagedList", "CdnMd5Config.txt", "<html>not a list</html>\n",
+                              U::CheckCdnBundleConfig}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// updatetool publishes an empty staged list for a set without later stages: that is a staged
+// list with no files, and the update goes on to its end.
+TEST_F(RemoteTest, AnEmptyStagedListIsASetWithoutLaterStages) {
+    testsupport::WriteFile(published / "CdnMd5Config.txt", "");
+    UseFaultServer();
+    Begin();
+    ASSERT_TRUE(RunUntilEvent(GameEvent::HotUpdateOver));
+    EXPECT_EQ(Count(GameEvent::HotUpdateConnectError), 0u);
+    AssetMd5Mgr stored;
+    stored.LoadFromFile(ResConfig::externalResDir() + "CdnMd5Config.txt");
+    EXPECT_EQ(stored.mAssetDict.Count(), 0u);
+}
 
 TEST_F(RemoteTest, ADownloadThatCannotBeWrittenWaitsForResume) {
     UseFaultServer();
