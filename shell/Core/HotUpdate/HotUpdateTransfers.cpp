@@ -9,19 +9,10 @@
 #include "Core/HotUpdate/VerifyCertificate.h"
 #include "Core/Util/Log.h"
 #include "Core/Util/RSAUtils.h"
+#include "Core/Util/StringUtils.h"
 #include "engine/core/StringBuilder.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/net/WebRequest.h"
-
-namespace {
-
-bool SameMd5IgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-}  // namespace
 
 std::string HotUpdateMgr::JoinUrl(const std::string& baseUrl, const std::string& name) {
     engine::StringBuilder url(baseUrl);
@@ -82,7 +73,7 @@ engine::Routine HotUpdateMgr::RequestRemoteWithPath(std::string srcPath, UpdateT
         if (step == UpdateTask::UpdateBundle || step == UpdateTask::UpdateCdnBundle) {
             const std::string md5 = Util::RSAUtils::GetMd5(data);
             const std::string expected = mCurMd5Cfg ? mCurMd5Cfg->mMd5 : std::string();
-            if (!SameMd5IgnoringCase(md5, expected)) {
+            if (!StringUtils::EqualsIgnoreAsciiCase(md5, expected)) {
                 ReportTransferError("DataProcessingError", step,
                                     "the MD5 of the download is " + md5 + ", its list entry says " + expected, srcPath,
                                     destPath);

@@ -1,5 +1,7 @@
 #include "Core/Util/StringUtils.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 
 #include "Core/Util/TextRules.h"
@@ -69,4 +71,10 @@ engine::StringBuilder& StringUtils::RemoveUTF8BOM(engine::StringBuilder& str) {
     const size_t n = Utf8BomLength(str.str());
     if (n > 0) str.Remove(0, n);
     return str;
+}
+
+bool StringUtils::EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
 }

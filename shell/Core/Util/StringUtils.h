@@ -41,6 +41,10 @@ public:
     static std::string RemoveUTF8BOM(std::string_view str);
     static engine::StringBuilder& RemoveUTF8BOM(engine::StringBuilder& str);
 
+    // Equal when ASCII letters are compared without regard to case (MD5 texts of a list and of a
+    // download, for example).
+    static bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
+
 private:
     // Bytes taken by the three code points when they form the mark, else 0.
     static size_t Utf8BomLength(std::string_view str);

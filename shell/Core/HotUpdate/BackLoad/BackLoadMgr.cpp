@@ -17,13 +17,14 @@
 #include "Core/Config/AssetBundleConfig.h"
 #include "Core/Config/ResConfig.h"
 #include "Core/File/PathUtil.h"
+#include "Core/HotUpdate/HotUpdateMgr.h"
 #include "Core/HotUpdate/HotUpdateParse.h"
 #include "Core/Notify/NotifyMgr.h"
 #include "Core/Util/Log.h"
 #include "Core/Util/RSAUtils.h"
+#include "Core/Util/StringUtils.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/SettingsStore.h"
-#include "engine/core/StringBuilder.h"
 #include "engine/core/Time.h"
 #include "engine/io/AtomicFile.h"
 
@@ -44,22 +45,7 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-// Base (or folder) with a trailing separator, then the name as it is.
-std::string JoinPath(std::string_view base, std::string_view name) {
-    engine::StringBuilder builder(base);
-    PathUtil::EnsureEndsWithPathSep(builder);
-    builder.Append(name);
-    return builder.ToString();
-}
-
 void RequestFullCollection() { malloc_trim(0); }
-
-bool SameMd5(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
 
 // The name a list line gives, as the list parser reads it (first part between double TABs).
 std::string_view LineName(std::string_view line) {
@@ -132,7 +118,7 @@ void BackLoadMgr::BeginLoad(const std::string& baseurl, const AssetMd5Mgr& md5mg
     RequestFullCollection();
     std::lock_guard lock(mHandOver->mutex);
     mGameState = state;
-    mLocalListPath = JoinPath(ResConfig::externalResDir(), AssetBundleConfig::AssetCdnMd5Config());
+    mLocalListPath = HotUpdateMgr::JoinUrl(ResConfig::externalResDir(), AssetBundleConfig::AssetCdnMd5Config());
     mLocalMgr = AssetMd5Mgr();
     mLocalMgr.LoadFromFile(mLocalListPath);
     mBaseUrl = baseurl;
@@ -156,7 +142,7 @@ bool BackLoadMgr::BeginLoad(int state) {
     mInLoad = false;
 
     mGameState = state;
-    mLocalListPath = JoinPath(ResConfig::externalResDir(), AssetBundleConfig::AssetCdnMd5Config());
+    mLocalListPath = HotUpdateMgr::JoinUrl(ResConfig::externalResDir(), AssetBundleConfig::AssetCdnMd5Config());
     mLocalMgr = AssetMd5Mgr();
     mLocalMgr.LoadFromFile(mLocalListPath);
     mBaseUrl = AppConfig::sCdnUrl();
@@ -180,7 +166,7 @@ void BackLoadMgr::CancelRunning() {
 void BackLoadMgr::StartListFetch() {
     mLoadingState.exchange(1);
     const uint64_t token = ++mHandOver->token;
-    const std::string url = JoinPath(mBaseUrl.value_or(""), AssetBundleConfig::AssetCdnMd5Config());
+    const std::string url = HotUpdateMgr::JoinUrl(mBaseUrl.value_or(""), AssetBundleConfig::AssetCdnMd5Config());
     mDownLoadHander = std::make_unique<DownloadHandler>(
         url, url, EFileType::AssetBundle, 0,
         [hand = mHandOver, token](const DownloadHandler::Result& r, const std::string&, EFileType,
@@ -265,8 +251,8 @@ void BackLoadMgr::NextItem() {
 void BackLoadMgr::StartEntryDownload(const AssetMd5CfgPtr& entry) {
     mLoadingState.exchange(1);
     const uint64_t token = ++mHandOver->token;
-    const std::string url = JoinPath(mBaseUrl.value_or(""), entry->mAssetName);
-    const std::string dest = JoinPath(ResConfig::externalResDir(), entry->mAssetName);
+    const std::string url = HotUpdateMgr::JoinUrl(mBaseUrl.value_or(""), entry->mAssetName);
+    const std::string dest = HotUpdateMgr::JoinUrl(ResConfig::externalResDir(), entry->mAssetName);
     mDownLoadHander = std::make_unique<DownloadHandler>(
         url, dest, EFileType::AssetBundle, 0,
         [hand = mHandOver, token, entry, listPath = mLocalListPath](
@@ -279,7 +265,7 @@ void BackLoadMgr::StartEntryDownload(const AssetMd5CfgPtr& entry) {
 void BackLoadMgr::OnEntryDone(const std::shared_ptr<HandOver>& hand, uint64_t token, const AssetMd5CfgPtr& entry,
                               const std::string& listPath, const DownloadHandler::Result& r,
                               const std::string& destPath, const std::shared_ptr<engine::MemoryStream>& stream) {
-    bool good = !r.isHttpError() && stream && SameMd5(Util::RSAUtils::GetMd5(stream->Data()), entry->mMd5);
+    bool good = !r.isHttpError() && stream && StringUtils::EqualsIgnoreAsciiCase(Util::RSAUtils::GetMd5(stream->Data()), entry->mMd5);
     std::optional<engine::AtomicFileWriter> file;
     std::string writeError;
     if (good) {
