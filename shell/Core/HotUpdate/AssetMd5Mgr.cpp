@@ -402,36 +402,42 @@ void AssetMd5Mgr::AssetDict::Reserve(size_t count) {
 template <class Wanted, class Fn>
 void AssetMd5Mgr::AssetDict::ForEachCounterpart(const AssetDict& other, Wanted wanted, Fn fn,
                                                 const AssetDict* alsoPrefetch) const {
-    // Two lists of one resource builder name their files in much the same order, so the name
-    // after the last one found in `other` is tried first; the index is asked (and fetched ahead)
-    // only while that guess keeps failing.
+    // Two lists of one resource builder name their files in much the same order, so the item
+    // after the last one matched in `other` is tried first, also for the items not wanted,
+    // which only move it on. The index is asked when that guess fails, and fetched ahead
+    // while guesses have been failing.
     size_t hint = 0, streak = 0;
     const size_t n = mOrder.size();
+    const size_t others = other.mOrder.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + kSlotAhead < n) {
             const Item& ahead = mOrder[i + kSlotAhead];
-            Prefetch(ahead.rec);
-            if (streak < kTrustedHints) other.PrefetchSlot(ahead.hash);
-            if (alsoPrefetch != nullptr) alsoPrefetch->PrefetchSlot(ahead.hash);
-        }
-        if (streak < kTrustedHints) {
-            if (i + kItemAhead < n) other.PrefetchItem(mOrder[i + kItemAhead].hash);
-            if (i + kRecordAhead < n) other.PrefetchRecord(mOrder[i + kRecordAhead].hash);
-        }
-        const Item& item = mOrder[i];
-        if (!wanted(*item.rec)) continue;
-        Record* found = nullptr;
-        if (hint < other.mOrder.size() && other.mOrder[hint].hash == item.hash &&
-            other.mOrder[hint].rec->Name() == item.rec->Name()) {
-            found = other.mOrder[hint++].rec;
-            ++streak;
-        } else {
-            streak = 0;
-            if (size_t at = other.FindAt(item.rec->Name(), item.hash); at != kNone) {
-                found = other.mOrder[at].rec;
-                hint = at + 1;
+            if (wanted(*ahead.rec)) {
+                if (streak < kTrustedHints) other.PrefetchSlot(ahead.hash);
+                if (alsoPrefetch != nullptr) alsoPrefetch->PrefetchSlot(ahead.hash);
             }
         }
+        if (streak < kTrustedHints) {
+            if (i + kItemAhead < n && wanted(*mOrder[i + kItemAhead].rec)) other.PrefetchItem(mOrder[i + kItemAhead].hash);
+            if (i + kRecordAhead < n && wanted(*mOrder[i + kRecordAhead].rec))
+                other.PrefetchRecord(mOrder[i + kRecordAhead].hash);
+        }
+        const Item& item = mOrder[i];
+        const bool guessed = hint < others && other.mOrder[hint].hash == item.hash;
+        if (!wanted(*item.rec)) {
+            if (guessed) ++hint;
+            continue;
+        }
+        Record* found = nullptr;
+        if (guessed && other.mOrder[hint].rec->Name() == item.rec->Name()) {
+            found = other.mOrder[hint++].rec;
+            ++streak;
+        } else if (size_t at = other.FindAt(item.rec->Name(), item.hash); at != kNone) {
+            found = other.mOrder[at].rec;
+            hint = at + 1;
+            streak = 0;
+        }
+        // A name `other` lacks leaves the guess as it was.
         fn(item, found);
     }
 }
