@@ -334,11 +334,12 @@ void AssetMd5Mgr::AssetDict::Append(Item item) {
 bool AssetMd5Mgr::AssetDict::Put(Item item, size_t at) {
     Slot& slot = mSlots[SlotOf(item.hash, [&](const Record& rec) { return rec.Name() == item.rec->Name(); })];
     if (slot.at == 0) {
-        slot = Slot{static_cast<uint32_t>(Tag(item.hash)), static_cast<uint32_t>(at + 1)};
+        // The item first: a failed push_back must not leave a slot naming nothing.
         if (at == mOrder.size())
             mOrder.push_back(item);
         else
             mOrder[at] = item;
+        slot = Slot{static_cast<uint32_t>(Tag(item.hash)), static_cast<uint32_t>(at + 1)};
         return true;
     }
     Record* old = mOrder[slot.at - 1].rec;
@@ -409,19 +410,16 @@ void AssetMd5Mgr::AssetDict::ForEachCounterpart(const AssetDict& other, Wanted w
     size_t hint = 0, streak = 0;
     const size_t n = mOrder.size();
     const size_t others = other.mOrder.size();
+    auto wantedAt = [&](size_t at) { return at < n && wanted(*mOrder[at].rec); };
     for (size_t i = 0; i < n; ++i) {
-        if (i + kSlotAhead < n) {
-            const Item& ahead = mOrder[i + kSlotAhead];
-            if (wanted(*ahead.rec)) {
-                if (streak < kTrustedHints) other.PrefetchSlot(ahead.hash);
-                if (alsoPrefetch != nullptr) alsoPrefetch->PrefetchSlot(ahead.hash);
-            }
+        const bool fetch = streak < kTrustedHints;
+        if ((fetch || alsoPrefetch != nullptr) && wantedAt(i + kSlotAhead)) {
+            uint64_t hash = mOrder[i + kSlotAhead].hash;
+            if (fetch) other.PrefetchSlot(hash);
+            if (alsoPrefetch != nullptr) alsoPrefetch->PrefetchSlot(hash);
         }
-        if (streak < kTrustedHints) {
-            if (i + kItemAhead < n && wanted(*mOrder[i + kItemAhead].rec)) other.PrefetchItem(mOrder[i + kItemAhead].hash);
-            if (i + kRecordAhead < n && wanted(*mOrder[i + kRecordAhead].rec))
-                other.PrefetchRecord(mOrder[i + kRecordAhead].hash);
-        }
+        if (fetch && wantedAt(i + kItemAhead)) other.PrefetchItem(mOrder[i + kItemAhead].hash);
+        if (fetch && wantedAt(i + kRecordAhead)) other.PrefetchRecord(mOrder[i + kRecordAhead].hash);
         const Item& item = mOrder[i];
         const bool guessed = hint < others && other.mOrder[hint].hash == item.hash;
         if (!wanted(*item.rec)) {
