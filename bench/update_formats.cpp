@@ -1,6 +1,11 @@
-// Hot-update data formats: parsing and diffing MD5 lists (goal: linear, a 100,000-line list
-// well under a second) and LZMA decompression of a 50 MiB payload through ZipUtinity (goal: at
-// least 90% of the xz tool's throughput; bench/update_formats_compare.sh runs both on one file).
+// Hot-update data formats: parsing and diffing MD5 lists and LZMA decompression of a 50 MiB
+// payload through ZipUtinity (goal: at least 90% of the xz tool's throughput;
+// bench/update_formats_compare.sh runs both on one file).
+//
+// MD5-list goals: the update's plan (parse two 100,000-line lists, both difference lists and
+// the kept list, BM_PlanMd5Update/100000) under 40 ms, and the cost per line ("per_line") at
+// 1,000,000 lines within 1.5 times the cost at 10,000. bench/update_formats_md5_compare.sh
+// runs two builds of this program side by side.
 //
 // Extra modes for the comparison script:
 //   bench_update_formats --write-lzma-sample FILE   writes the 50 MiB sample, packed
@@ -9,6 +14,7 @@
 // (packing 50 MiB takes a while), else packs it first.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,18 +40,35 @@ std::string Md5Of(std::mt19937_64& rng) {
 
 // A list of `lines` entries as the resource builder writes it; `variant` changes the MD5 of
 // every tenth entry and drops every twentieth, so that two variants differ like two releases.
-std::string MakeList(int64_t lines, int variant) {
+// `shuffled` puts the lines in a random order, unlike that of the other variant.
+std::string MakeList(int64_t lines, int variant, bool shuffled = false) {
     std::mt19937_64 rng(42);
-    std::string text;
-    text.reserve(static_cast<size_t>(lines) * 80);
+    std::vector<std::string> rows;
+    rows.reserve(static_cast<size_t>(lines));
     for (int64_t i = 0; i < lines; ++i) {
         std::string md5 = Md5Of(rng);
         if (variant == 1 && i % 20 == 0) continue;
         if (variant == 1 && i % 10 == 5) md5[0] = md5[0] == 'a' ? 'b' : 'a';
-        text += "generated/pack" + std::to_string(i % 97) + "/bundle_" + std::to_string(i) + ".ab\t\t" + md5 +
-                "\t\t" + std::to_string(i % 3) + "\t\t" + std::to_string(1 + i % 4000) + "\r\n";
+        rows.push_back("generated/pack" + std::to_string(i % 97) + "/bundle_" + std::to_string(i) + ".ab\t\t" + md5 +
+                       "\t\t" + std::to_string(i % 3) + "\t\t" + std::to_string(1 + i % 4000) + "\r\n");
     }
+    if (shuffled) std::shuffle(rows.begin(), rows.end(), std::mt19937_64(7));
+    std::string text;
+    text.reserve(static_cast<size_t>(lines) * 80);
+    for (const auto& row : rows) text += row;
     return text;
+}
+
+void ListSizes(benchmark::internal::Benchmark* b) {
+    for (int64_t lines : {1000, 10000, 100000, 1000000}) b->Arg(lines);
+    b->Unit(benchmark::kMillisecond);
+}
+
+// Time per list line, shown beside the time per iteration.
+void CountLines(benchmark::State& state) {
+    state.counters["per_line"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
 }
 
 void BM_ParseMd5List(benchmark::State& state) {
@@ -55,25 +78,47 @@ void BM_ParseMd5List(benchmark::State& state) {
         mgr.LoadFromString(text);
         benchmark::DoNotOptimize(mgr.mAssetDict.Count());
     }
-    state.SetComplexityN(state.range(0));
+    CountLines(state);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseMd5List)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ParseMd5List)->Apply(ListSizes);
 
 // What the update plans with two main lists: deletions, downloads and the kept entries.
-void BM_DiffMd5Lists(benchmark::State& state) {
+void Diff(benchmark::State& state, bool shuffled) {
     AssetMd5Mgr installed, published;
     installed.LoadFromString(MakeList(state.range(0), 0));
-    published.LoadFromString(MakeList(state.range(0), 1));
+    published.LoadFromString(MakeList(state.range(0), 1, shuffled));
     for (auto _ : state) {
         auto toDelete = installed.GetDifferentList(published, 0, false);
         auto toLoad = published.GetDifferentList(installed, 0, false);
         auto kept = installed.GetSameLstMgr(published);
         benchmark::DoNotOptimize(toDelete.size() + toLoad.size() + kept.mAssetDict.Count());
     }
-    state.SetComplexityN(state.range(0));
+    CountLines(state);
 }
-BENCHMARK(BM_DiffMd5Lists)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+void BM_DiffMd5Lists(benchmark::State& state) { Diff(state, false); }
+BENCHMARK(BM_DiffMd5Lists)->Apply(ListSizes);
+// The published list in an order unrelated to the installed one's.
+void BM_DiffMd5ListsShuffled(benchmark::State& state) { Diff(state, true); }
+BENCHMARK(BM_DiffMd5ListsShuffled)->Apply(ListSizes);
+
+// The whole plan of an update from the two texts: both parses, both difference lists and the
+// kept list, and freeing them.
+void BM_PlanMd5Update(benchmark::State& state) {
+    const std::string installedText = MakeList(state.range(0), 0);
+    const std::string publishedText = MakeList(state.range(0), 1);
+    for (auto _ : state) {
+        AssetMd5Mgr installed, published;
+        installed.LoadFromString(installedText);
+        published.LoadFromString(publishedText);
+        auto toDelete = installed.GetDifferentList(published, 0, false);
+        auto toLoad = published.GetDifferentList(installed, 0, false);
+        auto kept = installed.GetSameLstMgr(published);
+        benchmark::DoNotOptimize(toDelete.size() + toLoad.size() + kept.mAssetDict.Count());
+    }
+    CountLines(state);
+}
+BENCHMARK(BM_PlanMd5Update)->Apply(ListSizes);
 
 // 50 MiB shaped like compiled code: runs of identifiers and opcodes with random operands,
 // which packs to about a third of its size.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class AssetMd5Cfg {
@@ -25,6 +26,9 @@ public:
     std::vector<uint8_t> GetBytes() const;
     // The line itself: name, MD5, stage and length joined by two TABs, without a line break.
     std::string FormatLine() const;
+    // Appends the line of these fields, as FormatLine writes it, to `out`.
+    static void AppendLine(std::string& out, std::string_view name, std::string_view md5, int32_t stage,
+                           int64_t length);
 };
 
 using AssetMd5CfgPtr = std::shared_ptr<AssetMd5Cfg>;

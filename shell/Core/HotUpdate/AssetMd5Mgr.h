@@ -12,11 +12,16 @@
 // No locks: one thread at a time per instance.
 #pragma once
 
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Core/HotUpdate/AssetMd5Cfg.h"
@@ -29,33 +34,94 @@ public:
 
     // Map from name to entry that keeps the order of first insertion; replacing the entry of a
     // name keeps its place.
+    //
+    // Parsed lines are kept compact (name, MD5, stage and length in one record of an arena) and
+    // become AssetMd5Cfg objects only when one is asked for: by a lookup, an iteration or a
+    // difference list. Records are shared, not copied, by copies of a map and by the list that
+    // GetSameLstMgr makes, so such a list keeps the arenas of its target alive; an entry object,
+    // once made, is the same for every map holding its record. Making an entry is safe from
+    // several threads; everything else is one thread at a time, as for the list.
     class AssetDict {
     public:
         using value_type = std::pair<std::string, AssetMd5CfgPtr>;
+        class const_iterator;
+        using iterator = const_iterator;
 
-        size_t Count() const noexcept { return mEntries.size(); }
-        bool ContainsKey(std::string_view key) const { return Find(key) != nullptr; }
+        size_t Count() const noexcept { return mOrder.size(); }
+        bool ContainsKey(std::string_view key) const { return FindRecord(key, HashName(key)) != nullptr; }
         bool TryGetValue(std::string_view key, AssetMd5CfgPtr& value) const;
         // The entry of `key` without taking a reference, or null; valid until the next change.
         const AssetMd5Cfg* Find(std::string_view key) const;
         // Adds the entry under `key`, or replaces the entry of that name in place.
         void Set(const std::string& key, AssetMd5CfgPtr value);
         void Clear();
-        auto begin() const noexcept { return mEntries.begin(); }
-        auto end() const noexcept { return mEntries.end(); }
+        // References from iteration stay valid until the map is cleared, destroyed or parsed
+        // into; a replacement by Set shows through them unless another map shares the record.
+        const_iterator begin() const noexcept;
+        const_iterator end() const noexcept;
         void Reserve(size_t count);
 
     private:
-        // Open addressing with linear probing over the entry indices: no node per entry, so
-        // lists of 100,000 names parse and free quickly. Names are never removed one by one.
-        // A slot holds the entry index + 1 (0 = empty) in its low half and the hash's high
-        // half above it, which settles most mismatches without touching the entry.
-        size_t SlotOf(std::string_view key, size_t hash) const;
-        void Rehash(size_t slotCount);
+        friend class AssetMd5Mgr;
+        struct Record;
+        struct Made;
+        class Store;
+        // A name in map order: its record and the hash of the name.
+        struct Item {
+            Record* rec;
+            uint64_t hash;
+        };
+        // Open addressing with linear probing, at most half full. A slot holds the high half of
+        // the hash (settling most mismatches without leaving the table) and the item's place in
+        // mOrder + 1 (0: empty).
+        struct Slot {
+            uint32_t tag = 0;
+            uint32_t at = 0;
+        };
 
-        std::vector<value_type> mEntries;
-        std::vector<size_t> mHashes;
-        std::vector<uint64_t> mSlots;
+        static uint64_t HashName(std::string_view key) noexcept;
+        // The entry object of a record, and the pair with its name, each made on first use.
+        static Made& MadeOf(const Record* rec);
+        static const value_type& Entry(const Record* rec);
+        // Gives a record without one the entry object `value`.
+        static void Attach(Record* rec, AssetMd5CfgPtr value);
+        static std::string_view Md5Of(const Record& rec);
+        static int32_t StageOf(const Record& rec);
+
+        // The place in mOrder of `key`, or SIZE_MAX.
+        size_t FindAt(std::string_view key, uint64_t hash) const;
+        Record* FindRecord(std::string_view key, uint64_t hash) const;
+        // The slot holding the name of `hash` that `sameName` accepts, or the empty slot
+        // ending the probe; `sameName` sees only records whose whole hash matches.
+        template <class SameName>
+        size_t SlotOf(uint64_t hash, SameName sameName) const;
+        // Stages of a lookup started ahead of it: the slot, the item it names, the record.
+        void PrefetchSlot(uint64_t hash) const noexcept;
+        void PrefetchItem(uint64_t hash) const noexcept;
+        void PrefetchRecord(uint64_t hash) const noexcept;
+        // Makes room in the index for `count` names, the first `live` items of mOrder being
+        // those in it.
+        void GrowFor(size_t count, size_t live);
+        void Rehash(size_t slotCount, size_t live);
+        // Puts an item of a name the map lacks at the end (the caller knows it is new).
+        void Append(Item item);
+        // Puts the item under its name: in the place of the name's item, or as mOrder[at]
+        // (at <= Count()), the caller then keeping mOrder's size. True when it was new.
+        bool Put(Item item, size_t at);
+        // Calls fn(item, record of the same name in `other` or null) for each item in map
+        // order whose record `wanted` accepts, with the lookups' stages (and the slot in
+        // `alsoPrefetch`, when given) fetched ahead.
+        template <class Wanted, class Fn>
+        void ForEachCounterpart(const AssetDict& other, Wanted wanted, Fn fn,
+                                const AssetDict* alsoPrefetch = nullptr) const;
+        // The store new records go to: the last one, unless another map shares it.
+        Store& OwnStore();
+        // True when no other map can see `rec`, so it may change in place.
+        bool Writable(const Record* rec) const noexcept;
+
+        std::vector<std::shared_ptr<Store>> mStores;
+        std::vector<Item> mOrder;
+        std::vector<Slot> mSlots;
     };
 
     AssetDict mAssetDict;
@@ -99,4 +165,48 @@ public:
 
     // True for a name that stays inside the bundle root: not rooted, no ".." segment.
     static bool IsSafeAssetName(std::string_view name);
+
+private:
+    // Keeps `text` as mData and parses it.
+    void LoadText(std::string text);
+    void ParseLines(std::string_view text);
 };
+
+// Walks the map in order; dereferencing makes the entry object of a parsed line on first use.
+class AssetMd5Mgr::AssetDict::const_iterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = AssetDict::value_type;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const value_type*;
+    using reference = const value_type&;
+
+    const_iterator() = default;
+    reference operator*() const { return Entry(mAt->rec); }
+    pointer operator->() const { return &Entry(mAt->rec); }
+    reference operator[](difference_type n) const { return Entry(mAt[n].rec); }
+    const_iterator& operator++() { ++mAt; return *this; }
+    const_iterator operator++(int) { auto was = *this; ++mAt; return was; }
+    const_iterator& operator--() { --mAt; return *this; }
+    const_iterator operator--(int) { auto was = *this; --mAt; return was; }
+    const_iterator& operator+=(difference_type n) { mAt += n; return *this; }
+    const_iterator& operator-=(difference_type n) { mAt -= n; return *this; }
+    friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+    friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+    friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const_iterator a, const_iterator b) { return a.mAt - b.mAt; }
+    friend bool operator==(const_iterator a, const_iterator b) { return a.mAt == b.mAt; }
+    friend auto operator<=>(const_iterator a, const_iterator b) { return a.mAt <=> b.mAt; }
+
+private:
+    friend class AssetDict;
+    explicit const_iterator(const Item* at) : mAt(at) {}
+    const Item* mAt = nullptr;
+};
+
+inline AssetMd5Mgr::AssetDict::const_iterator AssetMd5Mgr::AssetDict::begin() const noexcept {
+    return const_iterator(mOrder.data());
+}
+inline AssetMd5Mgr::AssetDict::const_iterator AssetMd5Mgr::AssetDict::end() const noexcept {
+    return const_iterator(mOrder.data() + mOrder.size());
+}

@@ -1,38 +1,8 @@
 #include "Core/HotUpdate/HotUpdateParse.h"
 
-#include <limits>
-
 #include "engine/io/Encoding.h"
 
 namespace {
-
-bool IsNumberBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-template <class Int>
-bool ParseDecimal(std::string_view text, Int& out) {
-    size_t b = 0, e = text.size();
-    while (b < e && IsNumberBlank(text[b])) ++b;
-    while (e > b && IsNumberBlank(text[e - 1])) --e;
-    bool negative = false;
-    if (b < e && (text[b] == '+' || text[b] == '-')) negative = text[b++] == '-';
-    if (b == e) return false;
-    // Accumulated on the negative side, which holds the larger magnitude.
-    constexpr Int lo = std::numeric_limits<Int>::min();
-    Int value = 0;
-    for (size_t i = b; i < e; ++i) {
-        char c = text[i];
-        if (c < '0' || c > '9') return false;
-        Int digit = c - '0';
-        if (value < (lo + digit) / 10) return false;
-        value = value * 10 - digit;
-    }
-    if (!negative) {
-        if (value == lo) return false;
-        value = -value;
-    }
-    out = value;
-    return true;
-}
 
 bool IsWhite(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -47,10 +17,6 @@ size_t LastCodePointStart(std::string_view text, size_t end) {
 }
 
 }  // namespace
-
-bool HotUpdateParse::TryParseInt32(std::string_view text, int32_t& value) { return ParseDecimal(text, value); }
-
-bool HotUpdateParse::TryParseInt64(std::string_view text, int64_t& value) { return ParseDecimal(text, value); }
 
 std::string_view HotUpdateParse::Trim(std::string_view text) {
     size_t b = 0, e = text.size();

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/HotUpdate/AssetMd5Mgr.h"
@@ -251,4 +256,153 @@ TEST(AssetMd5CfgTest, TextFormsOfOneEntry) {
     cfg.length = 5;
     EXPECT_EQ(cfg.ToString(), "Name=a.ab md5=ff len=5");
     EXPECT_EQ(cfg.GetBytes(), Bytes("\na.ab\t\tff\t\t-2\t\t5\n"));
+}
+
+// Many names, far-apart repeats, merges and Set, against a plain model: the index grows and
+// probes without losing a name, the order of first insertion or the first line's entry.
+TEST(AssetMd5MgrTest, ManyNamesKeepOrderAndFirstLineThroughGrowth) {
+    std::vector<std::string> order;
+    std::map<std::string, std::string> model;  // name -> "name md5 stage length"
+    auto apply = [&](const std::string& name, const std::string& entry) {
+        if (!model.count(name)) order.push_back(name);
+        model[name] = entry;
+    };
+    auto expected = [&] {
+        std::vector<std::string> out;
+        for (const auto& name : order) out.push_back(model[name]);
+        return out;
+    };
+    // Lines are applied last to first; names repeat across the whole text.
+    auto makeText = [&](int lines, int names, int salt) {
+        std::string text;
+        std::vector<std::pair<std::string, std::string>> parsed;
+        uint32_t x = 12345u + static_cast<uint32_t>(salt);
+        for (int i = 0; i < lines; ++i) {
+            x = x * 1103515245u + 12345u;
+            std::string name = "d" + std::to_string(salt % 2) + "/" + std::to_string((x >> 8) % names) + ".ab";
+            std::string md5 = "m" + std::to_string(salt) + "_" + std::to_string(i);
+            text += name + "\t\t" + md5 + "\t\t" + std::to_string(i % 3) + "\t\t" + std::to_string(i) + "\r\n";
+            parsed.emplace_back(name, name + " " + md5 + " " + std::to_string(i % 3) + " " + std::to_string(i));
+        }
+        for (auto it = parsed.rbegin(); it != parsed.rend(); ++it) apply(it->first, it->second);
+        return text;
+    };
+
+    AssetMd5Mgr mgr;
+    mgr.LoadFromString(makeText(30000, 20000, 0));
+    ASSERT_EQ(Entries(mgr), expected());
+    mgr.LoadFromString(makeText(20000, 30000, 1));  // new names and repeats of old ones
+    mgr.LoadFromString(makeText(5000, 20000, 2));
+    ASSERT_EQ(Entries(mgr), expected());
+    for (int i = 0; i < 3000; ++i) {
+        auto cfg = std::make_shared<AssetMd5Cfg>();
+        cfg->mAssetName = "d" + std::to_string(i % 2) + "/" + std::to_string(i * 7) + ".ab";
+        cfg->mMd5 = "set" + std::to_string(i);
+        mgr.mAssetDict.Set(cfg->mAssetName, cfg);
+        apply(cfg->mAssetName, cfg->mAssetName + " " + cfg->mMd5 + " 0 0");
+    }
+    EXPECT_EQ(Entries(mgr), expected());
+    EXPECT_EQ(mgr.mAssetDict.Count(), model.size());
+    for (int i = 0; i < 1000; ++i) EXPECT_FALSE(mgr.mAssetDict.ContainsKey("d2/" + std::to_string(i) + ".ab"));
+}
+
+// An entry is one object whatever reaches it, and a change made through it is what the list
+// then compares and saves.
+TEST(AssetMd5MgrTest, EntriesAreOneObjectAndTheirChangesCount) {
+    auto mine = Parse("a\t\tA\t\t0\nb\t\tB\t\t0");
+    auto other = Parse("a\t\tA\t\t0\nb\t\tB\t\t0");
+    AssetMd5CfgPtr a1, a2;
+    ASSERT_TRUE(mine.TryGetValue("a", a1));
+    ASSERT_TRUE(mine.TryGetValue("a", a2));
+    EXPECT_EQ(a1.get(), a2.get());
+    EXPECT_EQ(mine.mAssetDict.Find("a"), a1.get());
+    for (const auto& [name, cfg] : mine.mAssetDict) {
+        if (name == "a") {
+            EXPECT_EQ(cfg.get(), a1.get());
+        }
+    }
+
+    a1->mMd5 = "changed";
+    a1->mState = 1;
+    EXPECT_TRUE(mine.GetDifferentList(other, 0, false).empty());  // stage 1 is above 0 now
+    auto listed = mine.GetDifferentList(other, 1, false);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].get(), a1.get());
+    EXPECT_EQ(mine.GetSameLstMgr(other).mAssetDict.Count(), 1u);
+
+    testsupport::TempDir dir;
+    mine.SaveFile((dir / "list.txt").string());
+    EXPECT_EQ(testsupport::ReadFile(dir / "list.txt"), "b\t\tB\t\t0\t\t0\r\na\t\tchanged\t\t1\t\t0");
+}
+
+// Copies and kept lists share records with their source: a change to one list never shows in
+// another, a replacement by Set shows through references from iteration, and a replaced entry
+// is let go of by the list.
+TEST(AssetMd5MgrTest, ListsSharingRecordsChangeApart) {
+    auto remote = Parse("a\t\t1\t\t0\nb\t\t2\t\t0\nc\t\t3\t\t0");
+    auto local = Parse("a\t\t1\t\t0\nb\t\t2\t\t0\nc\t\tX\t\t0");
+    AssetMd5Mgr kept = local.GetSameLstMgr(remote);
+    AssetMd5Mgr copy = remote;
+    auto fresh = [](const std::string& name, const std::string& md5) {
+        auto cfg = std::make_shared<AssetMd5Cfg>();
+        cfg->mAssetName = name;
+        cfg->mMd5 = md5;
+        return cfg;
+    };
+
+    kept.mAssetDict.Set("b", fresh("b", "kept"));
+    remote.mAssetDict.Set("a", fresh("a", "remote"));
+    copy.LoadFromString("c\t\tcopy\t\t0");
+    EXPECT_EQ(Entries(kept), (std::vector<std::string>{"b kept 0 0", "a 1 0 0"}));
+    EXPECT_EQ(Entries(remote), (std::vector<std::string>{"c 3 0 0", "b 2 0 0", "a remote 0 0"}));
+    EXPECT_EQ(Entries(copy), (std::vector<std::string>{"c copy 0 0", "b 2 0 0", "a 1 0 0"}));
+
+    // The kept list outlives what its source held.
+    remote.Clear();
+    remote.LoadFromString("z\t\tz\t\t0");
+    copy = AssetMd5Mgr();
+    EXPECT_EQ(Entries(kept), (std::vector<std::string>{"b kept 0 0", "a 1 0 0"}));
+
+    const auto& [name, cfg] = *kept.mAssetDict.begin();
+    auto replacement = fresh("b", "again");
+    kept.mAssetDict.Set(name, replacement);
+    EXPECT_EQ(cfg.get(), replacement.get());
+
+    AssetMd5CfgPtr held;
+    ASSERT_TRUE(local.TryGetValue("c", held));
+    std::weak_ptr<AssetMd5Cfg> watch = held;
+    local.LoadFromString("c\t\tY\t\t0");
+    EXPECT_EQ(held->mMd5, "X");
+    ASSERT_TRUE(local.TryGetValue("c", held));
+    EXPECT_EQ(held->mMd5, "Y");
+    EXPECT_TRUE(watch.expired());
+}
+
+// A kept list and its target are separate instances that share records: each may make the
+// same entries on its own thread, and both get the same objects.
+TEST(AssetMd5MgrTest, ListsSharingRecordsMakeEntriesOnTwoThreads) {
+    constexpr int kLines = 20000;
+    std::string text;
+    for (int i = 0; i < kLines; ++i) text += "n" + std::to_string(i) + ".ab\t\tm" + std::to_string(i) + "\t\t0\n";
+    for (int round = 0; round < 5; ++round) {
+        auto remote = Parse(text);
+        auto local = Parse(text);
+        AssetMd5Mgr kept = local.GetSameLstMgr(remote);
+        using Entry = AssetMd5Mgr::AssetDict::value_type;
+        std::vector<const Entry*> fromRemote, fromKept;
+        std::atomic<int> ready{0};
+        // Both walk the same records in the same order from the same moment on.
+        auto walk = [&ready](const AssetMd5Mgr& list, std::vector<const Entry*>& out) {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            for (const auto& entry : list.mAssetDict) out.push_back(&entry);
+        };
+        std::thread one(walk, std::cref(remote), std::ref(fromRemote));
+        std::thread two(walk, std::cref(kept), std::ref(fromKept));
+        one.join();
+        two.join();
+        ASSERT_EQ(fromRemote.size(), static_cast<size_t>(kLines));
+        ASSERT_EQ(fromRemote, fromKept);
+    }
 }
