@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Exceptions.h"
+#include "engine/runtime/GC.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int64_t kMB = 1 << 20;
+
+// Heap figures a test sets; a trim can give arena bytes back, as glibc's does.
+class FakeHeap : public HeapStatistics {
+public:
+    HeapReading reading{10 * kMB, 16 * kMB};
+    int64_t trimReleases = 0;
+    int trims = 0;
+    HeapReading Read() override { return reading; }
+    bool Trim() override {
+        ++trims;
+        reading.arenaBytes -= trimReleases;
+        return trimReleases > 0;
+    }
+    int64_t ProcessBytes() override { return 40 * kMB; }
+};
+
+TEST(GCTest, CountsCollectionRequestsAndTheTrimsTheAllocatorDidItself) {
+    auto heap = std::make_shared<FakeHeap>();
+    ScopedHeapStatistics scope(heap);
+    EXPECT_EQ(GC::CollectionCount(0), 0);
+    EXPECT_EQ(GC::GetTotalMemory(false), 10 * kMB);
+    EXPECT_EQ(heap->trims, 0);
+
+    // A request trims once and counts once, also when its trim shrinks the arena.
+    heap->trimReleases = 2 * kMB;
+    GC::Collect();
+    EXPECT_EQ(heap->trims, 1);
+    EXPECT_EQ(GC::CollectionCount(0), 1);
+
+    // The arena growing is no collection; shrinking by itself is one, however often in between.
+    heap->reading.arenaBytes += 8 * kMB;
+    EXPECT_EQ(GC::CollectionCount(0), 1);
+    heap->reading.arenaBytes -= 1 * kMB;
+    heap->reading.arenaBytes -= 1 * kMB;
+    EXPECT_EQ(GC::CollectionCount(0), 2);
+    EXPECT_EQ(GC::CollectionCount(0), 2);
+
+    // Reading with a forced collection is a request too; every generation sees the same count.
+    heap->reading.bytesInUse = 7 * kMB;
+    EXPECT_EQ(GC::GetTotalMemory(true), 7 * kMB);
+    EXPECT_EQ(heap->trims, 2);
+    EXPECT_EQ(GC::CollectionCount(1), 3);
+    EXPECT_EQ(GC::CollectionCount(2), 3);
+    EXPECT_THROW(GC::CollectionCount(-1), ArgumentOutOfRangeException);
+    EXPECT_EQ(GC::GetTotalAllocatedMemory(), 40 * kMB);
+    EXPECT_FALSE(GC::isIncremental());
+
+    // A new source starts the counts afresh.
+    ScopedHeapStatistics other(std::make_shared<FakeHeap>());
+    EXPECT_EQ(GC::CollectionCount(0), 0);
+}
+
+TEST(GCTest, AllocatorFiguresFollowRealAllocations) {
+    ScopedHeapStatistics allocator(nullptr);
+    constexpr size_t kBlock = 64 * 1024, kBlocks = 512;  // 32 MB in blocks the heap keeps
+    const int64_t before = GC::GetTotalMemory(false);
+    std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    for (size_t i = 0; i < kBlocks; ++i) {
+        blocks.emplace_back(new unsigned char[kBlock]);
+        std::memset(blocks.back().get(), 1, kBlock);
+    }
+    const int64_t held = GC::GetTotalMemory(false);
+    EXPECT_GE(held - before, 31 * kMB);
+    EXPECT_LE(held - before, 40 * kMB);
+    EXPECT_GE(GC::GetTotalAllocatedMemory(), 32 * kMB);  // resident: the blocks were written
+    blocks.clear();
+    EXPECT_LE(GC::GetTotalMemory(false), held - 31 * kMB);
+    const int count = GC::CollectionCount(0);
+    GC::Collect();
+    EXPECT_GE(GC::CollectionCount(0), count + 1);
+    EXPECT_FALSE(GC::isIncremental());
+}
+
+}  // namespace
