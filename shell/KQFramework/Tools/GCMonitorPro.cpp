@@ -124,6 +124,7 @@ void GCMonitorPro::ForceGC() {
     GC::WaitForPendingFinalizers();
     const float freed = ToMB(before - GC::GetTotalMemory(true));
     Log::d("<color=#88FF88>[GCMonitorPro]</color> 手动GC完成，释放约 <b>" + engine::FormatFixed(freed, 2) + " MB</b>");
+    panel.frame = -1;  // the panel shows the figures after the collection
     UpdateMemoryStatus();
 }
 
@@ -136,11 +137,14 @@ GCMonitorPro::PanelLayout GCMonitorPro::LayoutFor(int screenWidth) {
 void GCMonitorPro::OnGUI() {
     if (!showOnScreen) return;
     const PanelLayout layout = LayoutFor(engine::Screen::width());
-    const float memoryMB = ToMB(GC::GetTotalMemory(false));
-    const int gcCount = GC::CollectionCount(0);
-    const float totalMB = ToMB(GC::GetTotalAllocatedMemory());
-    const bool incremental = GC::isIncremental();
-    const SafetyLevel level = GetMemorySafetyLevel(memoryMB);
+    if (panel.frame != engine::Time::frameCount()) {
+        panel.frame = engine::Time::frameCount();
+        panel.memoryMB = ToMB(GC::GetTotalMemory(false));
+        panel.gcCount = GC::CollectionCount(0);
+        panel.totalMB = ToMB(GC::GetTotalAllocatedMemory());
+        panel.incremental = GC::isIncremental();
+    }
+    const SafetyLevel level = GetMemorySafetyLevel(panel.memoryMB);
 
     engine::gui::GUIStyle style = GUI::skin().label;
     style.richText = true;
@@ -149,11 +153,11 @@ void GCMonitorPro::OnGUI() {
     GUILayout::BeginArea(layout.area, GUI::skin().box);
     GUILayout::Label("<b><color=#00FFFF>🧠 VURevider Ezi</color></b>", style);
     GUILayout::Label(std::string("FPS: <color=") + FpsColor(fps) + ">" + engine::FormatFixed(fps, 1) + "</color>", style);
-    GUILayout::Label("GC次数: <color=orange>" + std::to_string(gcCount) + "</color>", style);
-    GUILayout::Label("托管内存: <color=white>" + engine::FormatFixed(memoryMB, 1) + " MB</color>", style);
-    GUILayout::Label("总内存: <color=white>" + engine::FormatFixed(totalMB, 1) + " MB</color>", style);
-    GUILayout::Label(std::string("增量GC: ") + (incremental ? "<color=#00FF00>开启</color>" : "<color=#FF0000>关闭</color>"),
-                     style);
+    GUILayout::Label("GC次数: <color=orange>" + std::to_string(panel.gcCount) + "</color>", style);
+    GUILayout::Label("托管内存: <color=white>" + engine::FormatFixed(panel.memoryMB, 1) + " MB</color>", style);
+    GUILayout::Label("总内存: <color=white>" + engine::FormatFixed(panel.totalMB, 1) + " MB</color>", style);
+    GUILayout::Label(
+        std::string("增量GC: ") + (panel.incremental ? "<color=#00FF00>开启</color>" : "<color=#FF0000>关闭</color>"), style);
     GUILayout::Space(5 * layout.scale);
     GUILayout::Label("内存安全等级: <b><color=" + level.color + ">" + level.label + "</color></b>", style);
     if (leakSuspected) GUILayout::Label("<b><color=#FF5555>⚠ 疑似内存泄漏趋势！</color></b>", style);

@@ -90,6 +90,16 @@ private:
     bool leakSuspected = false;
     std::array<float, maxGraphPoints> memoryHistory{};  // MB, the graph ring
     int historyIndex = 0;  // next slot, which holds the oldest value
+
+    // The panel's figures, read once per frame: a heap reading walks the allocator's free
+    // lists, and a frame has a GUI pass per pointer event besides its repaint.
+    struct PanelFigures {
+        int64_t frame = -1;
+        float memoryMB = 0, totalMB = 0;
+        int gcCount = 0;
+        bool incremental = false;
+    };
+    PanelFigures panel;
 };
 
 }  // namespace KQFramework
