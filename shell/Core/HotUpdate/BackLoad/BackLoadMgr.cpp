@@ -1,7 +1,6 @@
 #include "Core/HotUpdate/BackLoad/BackLoadMgr.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +25,7 @@
 #include "engine/core/StringBuilder.h"
 #include "engine/core/Time.h"
 #include "engine/io/AtomicFile.h"
+#include "engine/runtime/GC.h"
 
 namespace BackLoadModule {
 
@@ -51,8 +51,6 @@ std::string JoinPath(std::string_view base, std::string_view name) {
     builder.Append(name);
     return builder.ToString();
 }
-
-void RequestFullCollection() { malloc_trim(0); }
 
 bool SameMd5(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -129,7 +127,7 @@ bool BackLoadMgr::IsInLoading() const { return mLoadingState.load() != 0; }
 void BackLoadMgr::IsInLoading(bool value) { mLoadingState.exchange(value ? 1 : 0); }
 
 void BackLoadMgr::BeginLoad(const std::string& baseurl, const AssetMd5Mgr& md5mgr, int state) {
-    RequestFullCollection();
+    engine::GC::Collect();
     std::lock_guard lock(mHandOver->mutex);
     mGameState = state;
     mLocalListPath = JoinPath(ResConfig::externalResDir(), AssetBundleConfig::AssetCdnMd5Config());
@@ -145,7 +143,7 @@ void BackLoadMgr::BeginLoad(const std::string& baseurl, const AssetMd5Mgr& md5mg
 }
 
 bool BackLoadMgr::BeginLoad(int state) {
-    RequestFullCollection();
+    engine::GC::Collect();
     if (engine::SettingsStore::GetInt("BackLoadCdn", 0) >= state) return false;
     if (mGameState >= state) return mInLoad.load();
 
