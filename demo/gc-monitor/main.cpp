@@ -35,7 +35,7 @@ struct Settings {
     double seconds = 8;
     std::string screenshot = "gc-monitor.png";
     double leakMBPerSecond = 14;
-    double releaseEvery = 0;  // 0: never
+    double releaseEvery = 6;  // seconds; 0: never
     int width = 1280, height = 720;
 };
 Settings gSettings;
