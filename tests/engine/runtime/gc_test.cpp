@@ -6,37 +6,24 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/runtime/GC.h"
+#include "support/FakeHeapStatistics.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr int64_t kMB = 1 << 20;
-
-// Heap figures a test sets; a trim can give arena bytes back, as glibc's does.
-class FakeHeap : public HeapStatistics {
-public:
-    HeapReading reading{10 * kMB, 16 * kMB};
-    int64_t trimReleases = 0;
-    int trims = 0;
-    HeapReading Read() override { return reading; }
-    bool Trim() override {
-        ++trims;
-        reading.arenaBytes -= trimReleases;
-        return trimReleases > 0;
-    }
-    int64_t ProcessBytes() override { return 40 * kMB; }
-};
+using testsupport::FakeHeapStatistics;
+constexpr int64_t kMB = FakeHeapStatistics::kMB;
 
 TEST(GCTest, CountsCollectionRequestsAndTheTrimsTheAllocatorDidItself) {
-    auto heap = std::make_shared<FakeHeap>();
+    auto heap = std::make_shared<FakeHeapStatistics>();
     ScopedHeapStatistics scope(heap);
     EXPECT_EQ(GC::CollectionCount(0), 0);
-    EXPECT_EQ(GC::GetTotalMemory(false), 10 * kMB);
+    EXPECT_EQ(GC::GetTotalMemory(false), 100 * kMB);
     EXPECT_EQ(heap->trims, 0);
 
     // A request trims once and counts once, also when its trim shrinks the arena.
-    heap->trimReleases = 2 * kMB;
+    heap->trimFreesArena = 2 * kMB;
     GC::Collect();
     EXPECT_EQ(heap->trims, 1);
     EXPECT_EQ(GC::CollectionCount(0), 1);
@@ -44,23 +31,23 @@ TEST(GCTest, CountsCollectionRequestsAndTheTrimsTheAllocatorDidItself) {
     // The arena growing is no collection; shrinking by itself is one, however often in between.
     heap->reading.arenaBytes += 8 * kMB;
     EXPECT_EQ(GC::CollectionCount(0), 1);
-    heap->reading.arenaBytes -= 1 * kMB;
-    heap->reading.arenaBytes -= 1 * kMB;
+    heap->AllocatorTrims();
+    heap->AllocatorTrims();
     EXPECT_EQ(GC::CollectionCount(0), 2);
     EXPECT_EQ(GC::CollectionCount(0), 2);
 
     // Reading with a forced collection is a request too; every generation sees the same count.
-    heap->reading.bytesInUse = 7 * kMB;
-    EXPECT_EQ(GC::GetTotalMemory(true), 7 * kMB);
+    heap->trimFreesInUse = 3 * kMB;
+    EXPECT_EQ(GC::GetTotalMemory(true), 97 * kMB);
     EXPECT_EQ(heap->trims, 2);
     EXPECT_EQ(GC::CollectionCount(1), 3);
     EXPECT_EQ(GC::CollectionCount(2), 3);
     EXPECT_THROW(GC::CollectionCount(-1), ArgumentOutOfRangeException);
-    EXPECT_EQ(GC::GetTotalAllocatedMemory(), 40 * kMB);
+    EXPECT_EQ(GC::GetTotalAllocatedMemory(), 300 * kMB);
     EXPECT_FALSE(GC::isIncremental());
 
     // A new source starts the counts afresh.
-    ScopedHeapStatistics other(std::make_shared<FakeHeap>());
+    ScopedHeapStatistics other(std::make_shared<FakeHeapStatistics>());
     EXPECT_EQ(GC::CollectionCount(0), 0);
 }
 

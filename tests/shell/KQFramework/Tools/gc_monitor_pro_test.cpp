@@ -17,32 +17,15 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRenderer.h"
 #include "support/EngineTest.h"
+#include "support/FakeHeapStatistics.h"
 
 using KQFramework::GCMonitorPro;
 using namespace engine;
 
 namespace {
 
-constexpr int64_t kMB = 1 << 20;
-
-// The heap as the test says it is; a trim frees `trimFrees` bytes of it and records the request.
-class FakeHeap : public HeapStatistics {
-public:
-    HeapReading reading{100 * kMB, 128 * kMB};
-    int64_t trimFrees = 0;
-    int trims = 0;
-    HeapReading Read() override { return reading; }
-    bool Trim() override {
-        ++trims;
-        reading.bytesInUse -= trimFrees;
-        trimFrees = 0;
-        return true;
-    }
-    int64_t ProcessBytes() override { return 300 * kMB; }
-    void SetMB(float mb) { reading.bytesInUse = static_cast<int64_t>(std::llround(mb * kMB)); }
-    // glibc trimming its arena on its own: the next reading shows it smaller.
-    void AllocatorTrims() { reading.arenaBytes -= kMB; }
-};
+using testsupport::FakeHeapStatistics;
+constexpr int64_t kMB = FakeHeapStatistics::kMB;
 
 class GCMonitorProTest : public testsupport::EngineTest {
 protected:
@@ -54,7 +37,7 @@ protected:
     // Half a second of game time: exactly one heap sample per frame.
     static void SampleFrame() { Frame(0.5f); }
 
-    std::shared_ptr<FakeHeap> heap = std::make_shared<FakeHeap>();
+    std::shared_ptr<FakeHeapStatistics> heap = std::make_shared<FakeHeapStatistics>();
     ScopedHeapStatistics heapScope{heap};
     // Collection intervals on the engine's stepped clock.
     ScopedStopwatchClock clock{[] { return Time::realtimeSinceStartup(); }};
@@ -297,7 +280,7 @@ TEST_F(GCMonitorProTest, ForceGcButtonTrimsTheHeapWhenClicked) {
     const Vector2 centre{(minX + maxX) / 2.0f, 1080.0f - (minY + maxY) / 2.0f};  // screen points, y up
 
     const int trims = heap->trims;
-    heap->trimFrees = 12 * kMB + kMB / 4;  // the trim gives back 12.25 MB
+    heap->trimFreesInUse = 12 * kMB + kMB / 4;  // the trim gives back 12.25 MB
     console.Clear();
     auto script = std::make_shared<ui::ScriptedInput>();
     script->Press(0, centre).Release(1, centre);
