@@ -124,7 +124,7 @@ const GUISkin& GUI::skin() { return *GuiSystem::Get().RequirePass().skin; }
 void GUI::SetSkin(const GUISkin& skin) {
     PassState& p = GuiSystem::Get().RequirePass();
     p.ownSkin = skin;
-    p.skin = &p.ownSkin;
+    p.skin = &*p.ownSkin;
 }
 Color GUI::color() { return GuiSystem::Get().RequirePass().color; }
 void GUI::SetColor(Color c) { GuiSystem::Get().RequirePass().color = c; }

@@ -115,7 +115,8 @@ bool GuiSystem::HandlePointer(const ui::PointerInputEvent& e) {
     using Kind = ui::PointerInputEvent::Kind;
     const Vector2 at{e.position.x, static_cast<float>(Screen::height()) - e.position.y};
     const bool mouse = e.pointerId < 0;
-    const int button = e.pointerId == ui::kMouseRight ? 1 : e.pointerId == ui::kMouseMiddle ? 2 : 0;
+    auto buttonOf = [](int id) { return id == ui::kMouseRight ? 1 : id == ui::kMouseMiddle ? 2 : 0; };
+    const int button = buttonOf(e.pointerId);
     auto pressed = [this](int id) { return std::find(mPressedPointers.begin(), mPressedPointers.end(), id) != mPressedPointers.end(); };
 
     Event event;
@@ -133,8 +134,7 @@ bool GuiSystem::HandlePointer(const ui::PointerInputEvent& e) {
                 // A mouse move drags with the first button held, if any.
                 auto held = std::find_if(mPressedPointers.begin(), mPressedPointers.end(), [](int id) { return id < 0; });
                 if (held != mPressedPointers.end()) {
-                    const int id = *held;
-                    event = Event(EventType::MouseDrag, at, id == ui::kMouseRight ? 1 : id == ui::kMouseMiddle ? 2 : 0, id);
+                    event = Event(EventType::MouseDrag, at, buttonOf(*held), *held);
                 } else {
                     event = Event(EventType::MouseMove, at, 0, e.pointerId);
                 }

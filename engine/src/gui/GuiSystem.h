@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,7 +35,7 @@ struct PassState {
     Event event;
     ui::ScreenDrawList* list = nullptr;  // set in Repaint passes only
     const GUISkin* skin = nullptr;
-    GUISkin ownSkin;                     // a skin set by SetSkin during this OnGUI
+    std::optional<GUISkin> ownSkin;      // a skin set by SetSkin during this OnGUI
     Color color = Color::white(), backgroundColor = Color::white(), contentColor = Color::white();
     Matrix2D matrix;
     int64_t owner = 0;

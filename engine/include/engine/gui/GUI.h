@@ -11,8 +11,9 @@
 //
 // State of a pass (reset before each component's OnGUI): the skin, the colours (color tints
 // everything, backgroundColor the controls' plates, contentColor their text) and the matrix,
-// an affine map applied to everything drawn and, inverted, to the pointer positions. Control
-// functions called outside OnGUI throw InvalidOperationException. Main thread only.
+// an affine map applied to everything drawn and, inverted, to the pointer positions. Every
+// function of GUI, GUIUtility and GUILayout but whiteTexture() throws InvalidOperationException
+// outside OnGUI. Main thread only.
 #pragma once
 
 #include <string_view>
