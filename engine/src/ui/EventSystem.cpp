@@ -151,7 +151,19 @@ Ref<SceneObject> EventSystem::HitUnder(PointerEventData& data) const {
     return hit.sceneObject;
 }
 
+namespace {
+std::function<bool(const PointerInputEvent&)>& PointerEventFilter() {
+    static std::function<bool(const PointerInputEvent&)> filter;
+    return filter;
+}
+}  // namespace
+
+void EventSystem::SetPointerEventFilter(std::function<bool(const PointerInputEvent&)> filter) {
+    PointerEventFilter() = std::move(filter);
+}
+
 void EventSystem::ProcessEvent(const PointerInputEvent& e) {
+    if (const auto& filter = PointerEventFilter(); filter && filter(e)) return;
     switch (e.kind) {
         case PointerInputEvent::Kind::Press: {
             PointerEventData& data = Data(e.pointerId);

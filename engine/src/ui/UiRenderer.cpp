@@ -202,6 +202,15 @@ struct UiRenderer::Impl final : Painter {
     }
 };
 
+namespace {
+std::function<void(ScreenDrawList&)>& OverlayPass() {
+    static std::function<void(ScreenDrawList&)> pass;
+    return pass;
+}
+}  // namespace
+
+void UiRenderer::SetOverlayPass(std::function<void(ScreenDrawList&)> pass) { OverlayPass() = std::move(pass); }
+
 UiRenderer::UiRenderer() : mImpl(std::make_unique<Impl>()) { internal::KeepLeakSuppressionsLinked(); }
 
 UiRenderer::UiRenderer(int width, int height) : UiRenderer() {
@@ -243,6 +252,7 @@ const UiImage& UiRenderer::Render() {
             Debug::LogException(e);
         }
     }
+    if (const auto& pass = OverlayPass()) pass(mOverlay);
     for (const auto& command : mOverlay.commands()) mImpl->DrawCommand(command);
     mOverlay.Clear();
 

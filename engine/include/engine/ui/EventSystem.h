@@ -28,6 +28,7 @@
 // next component.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -58,6 +59,10 @@ public:
     void ProcessEvent(const PointerInputEvent& event);
     // The record of a pointer that is tracked (null when none).
     const PointerEventData* GetPointerEventData(int pointerId) const;
+
+    // Sees each pointer event before the UI does and takes it by returning true: the
+    // immediate-mode GUI (engine/gui) installs it. One for the process; empty for none.
+    static void SetPointerEventFilter(std::function<bool(const PointerInputEvent&)> filter);
 
 protected:
     void OnEnable() override;

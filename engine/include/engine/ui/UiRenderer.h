@@ -5,6 +5,7 @@
 // screen is scaled to fit it. Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,10 @@ public:
 
     // Commands for the next frame, drawn over the canvases.
     ScreenDrawList& overlay() { return mOverlay; }
+
+    // Adds the commands of an immediate-mode GUI (engine/gui) to the draw list in every Render,
+    // after the canvases and before the list is drawn. One for the process; empty for none.
+    static void SetOverlayPass(std::function<void(ScreenDrawList&)> pass);
 
 private:
     struct Impl;

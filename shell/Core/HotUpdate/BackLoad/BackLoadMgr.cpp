@@ -1,7 +1,6 @@
 #include "Core/HotUpdate/BackLoad/BackLoadMgr.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +26,7 @@
 #include "engine/core/SettingsStore.h"
 #include "engine/core/Time.h"
 #include "engine/io/AtomicFile.h"
+#include "engine/runtime/GC.h"
 
 namespace BackLoadModule {
 
@@ -45,7 +45,6 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-void RequestFullCollection() { malloc_trim(0); }
 
 // The name a list line gives, as the list parser reads it (first part between double TABs).
 std::string_view LineName(std::string_view line) {
@@ -115,7 +114,7 @@ bool BackLoadMgr::IsInLoading() const { return mLoadingState.load() != 0; }
 void BackLoadMgr::IsInLoading(bool value) { mLoadingState.exchange(value ? 1 : 0); }
 
 void BackLoadMgr::BeginLoad(const std::string& baseurl, const AssetMd5Mgr& md5mgr, int state) {
-    RequestFullCollection();
+    engine::GC::Collect();
     std::lock_guard lock(mHandOver->mutex);
     mGameState = state;
     mLocalListPath = HotUpdateMgr::JoinUrl(ResConfig::externalResDir(), AssetBundleConfig::AssetCdnMd5Config());
@@ -131,7 +130,7 @@ void BackLoadMgr::BeginLoad(const std::string& baseurl, const AssetMd5Mgr& md5mg
 }
 
 bool BackLoadMgr::BeginLoad(int state) {
-    RequestFullCollection();
+    engine::GC::Collect();
     if (engine::SettingsStore::GetInt("BackLoadCdn", 0) >= state) return false;
     if (mGameState >= state) return mInLoad.load();
 
