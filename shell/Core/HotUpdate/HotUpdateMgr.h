@@ -30,9 +30,9 @@
 // step waiting for Resume (or, for the header, the watchdog). A packaged file that cannot be read
 // or does not load is reported the same way.
 //
-// The full collections the design asks for before each attempt and fetch have no counterpart
-// here: memory is freed when its last owner lets go. (Trimming the heap there was measured with
-// bench/hot_update_compare.sh: it raised the peak, as the next file faults the pages back in.)
+// A full collection (engine::GC::Collect, the allocator's trim) is requested before each
+// update-info attempt and each published-header, list and file fetch, so that memory holds one
+// downloaded file at a time and the memory monitor counts the requests.
 //
 // Main thread only: the per-frame step, the transfer routines and their completions, and the
 // update-info completion from ObjectMgr's request pump.

@@ -20,6 +20,7 @@
 #include "Plugins/ZUrerodevu/XWebRequest.h"
 #include "engine/core/Application.h"
 #include "engine/core/StringBuilder.h"
+#include "engine/runtime/GC.h"
 #include "engine/core/Time.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +35,7 @@ void HotUpdateMgr::HandleCheckServerTasks() {
 
 void HotUpdateMgr::AsyncRequestGameCenter() {
     mTaskQueue.doing = true;
+    engine::GC::Collect();
     Send(GameEvent::HotUpdateRequestGameCenter);
     requestHttpCenter();
 }
@@ -179,6 +181,7 @@ void HotUpdateMgr::CheckRemoteHeadRes() {
     mHeaderGaveUp = false;
     mTaskQueue.doing = true;
     mModify = false;
+    engine::GC::Collect();
     StartCoroutine(RequestRemoteWithPath(
         JoinUrl(AppConfig::sCdnUrl().value_or(""), AppHeader::ResHdrFileName), UpdateTask::CheckRemoteHeadRes,
         std::nullopt, AppHeader::ResHdrFileName,
@@ -223,6 +226,7 @@ void HotUpdateMgr::CheckListConfig(const ListRoad& road) {
     if (mTaskQueue.doing) return;
     mTaskQueue.doing = true;
     const std::string& name = ListFileOf(road);
+    engine::GC::Collect();
     StartCoroutine(RequestRemoteWithPath(
         JoinUrl(AppConfig::sCdnUrl().value_or(""), name), road.check, ResConfig::externalResDir() + name, name,
         [this](std::vector<uint8_t>& data, UpdateTask step, const std::optional<std::string>& dest) {
@@ -305,6 +309,7 @@ void HotUpdateMgr::UpdateAssetBundles(const ListRoad& road) {
     engine::StringBuilder dest(ResConfig::externalResDir());
     PathUtil::EnsureEndsWithPathSep(dest);
     dest.Append(mCurMd5Cfg->mAssetName);
+    engine::GC::Collect();
     StartCoroutine(RequestRemoteWithPath(
         JoinUrl(AppConfig::sCdnUrl().value_or(""), mCurMd5Cfg->mAssetName), road.download, dest.ToString(),
         mCurMd5Cfg->mAssetName,

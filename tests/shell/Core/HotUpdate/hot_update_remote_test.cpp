@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "HotUpdateFixture.h"
+#include "support/FakeHeapStatistics.h"
 
 namespace hotupdatetest {
 namespace {
@@ -93,6 +94,19 @@ TEST_F(RemoteTest, OlderPublishedResourcesKeepTheInstalledListAndCheckOnlyTheSta
     EXPECT_EQ(faults->requests(), (std::vector<std::string>{CdnPath("Header.bin"), CdnPath("CdnMd5Config.txt")}));
     EXPECT_EQ(ListEntries(Root() / "Md5Config.txt"), ListEntries(Packaged() / "Md5Config.txt"));
     EXPECT_EQ(StoredHeader()->mResVersion(), 100);
+}
+
+// Memory holds one downloaded file at a time: a full collection is asked for before the
+// update-info attempt and before every fetch from the CDN.
+TEST_F(RemoteTest, AFullCollectionIsRequestedBeforeEveryFetch) {
+    auto heap = std::make_shared<testsupport::FakeHeapStatistics>();
+    engine::ScopedHeapStatistics scoped(heap);
+    UseFaultServer();
+    Begin();
+    ASSERT_TRUE(RunUntilEvent(GameEvent::HotUpdateOver));
+    const size_t fetches = faults->requests().size();
+    ASSERT_GE(fetches, 4u);  // the header, both lists and at least one file
+    EXPECT_GE(static_cast<size_t>(heap->trims), fetches + 1);
 }
 
 TEST_F(RemoteTest, StaleFilesAreDeletedOnePerFrame) {
