@@ -166,3 +166,9 @@ void DemoPanel::Start() {
         self->Report("Joystick released");
     };
 }
+
+void DemoPanel::OnDestroy() {
+    // The toggle keeps its callback when it is destroyed; this one holds the panel, which holds
+    // the toggle, so the pair would keep each other alive.
+    if (mMusic.IsSet()) mMusic->OnValueChange = nullptr;
+}

@@ -58,6 +58,7 @@ public:
 
 protected:
     void Start() override;
+    void OnDestroy() override;
 
 private:
     void Report(const std::string& line);
