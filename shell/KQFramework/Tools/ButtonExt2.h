@@ -1,22 +1,10 @@
-// Forwards the clicks of the engine UI's standard button on the same object to the plain
-// callback onClick, which the game logic sets after finding the component. It listens from its
-// first frame; destroying it clears onClick. Main thread only.
+// Forwards the clicks of the engine UI's standard button on the same object to onClick (see
+// ClickForwarder.h). It listens from its first frame. Main thread only.
 #pragma once
 
-#include <functional>
+#include "KQFramework/Tools/ClickForwarder.h"
 
-#include "Core/Component/ScriptBehaviour.h"
-
-class ButtonExt2 : public ScriptBehaviour {
-public:
-    std::function<void()> onClick;
-
-    // Calls onClick when it is set.
-    void Click();
-    // Shows or hides the component's own object (only when its state differs).
-    void SetActiveSafe(bool active);
-
+class ButtonExt2 : public ClickForwarder {
 protected:
     void onStart() override;
-    void onDestroy() override;
 };

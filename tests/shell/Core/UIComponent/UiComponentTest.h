@@ -9,24 +9,20 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Screen.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerInput.h"
-#include "engine/ui/RectTransform.h"
-#include "support/EngineTest.h"
+#include "engine/ui/UiTestSupport.h"  // tests/engine/ui: the engine UI tests' screen and elements
 
 namespace uicomp {
 
-class UiComponentTest : public testsupport::EngineTest {
+class UiComponentTest : public uitest::UiTest {
 protected:
     static constexpr float kDt = 1.0f / 60;
 
     void SetUp() override {
-        EngineTest::SetUp();
-        engine::Screen::SetResolution(1280, 720, true);
-        canvas = engine::SceneObject::Create("Canvas")->AddComponent<engine::ui::Canvas>();
+        UiTest::SetUp();
+        canvas = MakeCanvas();
         // Created before the components under test, so that a frame's pointer events are handled
         // before their per-frame steps.
         events = engine::SceneObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
@@ -35,19 +31,13 @@ protected:
     }
 
     // A UI element over the rectangle r of its parent (from the parent's lower-left corner; the
-    // canvas's is the screen's). Created inactive when `active` is false, so that fields can be
-    // set before its components wake.
+    // canvas's is the screen's). Inactive when `active` is false, so that fields can be set
+    // before its components wake.
     engine::Ref<engine::SceneObject> Element(const std::string& name, engine::ui::Rect r,
                                              engine::Ref<engine::SceneObject> parent = {}, bool active = true) {
-        auto go = engine::SceneObject::Create(name);
-        if (!active) go->SetActive(false);
-        auto rt = go->AddComponent<engine::ui::RectTransform>();
-        rt->SetParent((parent ? parent : canvas->sceneObject())->transform(), false);
-        rt->SetAnchorMin({0, 0});
-        rt->SetAnchorMax({0, 0});
-        rt->SetPivot({0, 0});
-        rt->SetSizeDelta(r.size());
-        rt->SetAnchoredPosition(r.position());
+        auto go = MakeElement(parent ? parent : canvas->sceneObject(), name,
+                              {{0, 0}, {0, 0}, {0, 0}, r.size(), r.position()})->sceneObject();
+        go->SetActive(active);
         return go;
     }
     // An element that takes pointer hits.
