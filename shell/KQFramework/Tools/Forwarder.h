@@ -1,5 +1,5 @@
-// Helpers shared by the input forwarders (ButtonExt, ButtonExt2, DragSlider), which listen to a
-// partner component on their own object. Main thread only.
+// Helpers shared by the input forwarders that listen to a partner component on their own object
+// (ButtonExt, ButtonExt2, DragSlider). Main thread only.
 #pragma once
 
 #include <string>
