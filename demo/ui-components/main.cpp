@@ -28,6 +28,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "DemoPanel.h"
