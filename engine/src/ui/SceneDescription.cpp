@@ -47,6 +47,9 @@ Ref<SceneObject> SceneReader::Create(const json& node, const Ref<Transform>& par
     }
     const bool isUi = ui || node.contains("rect") || HasCanvas(node);
     if (isUi) RectTransform::GetOrAdd(go);
+    // An element that gives no position sits at its anchors, wherever its parent's pivot is (a
+    // new RectTransform keeps the object's local position instead).
+    if (isUi && parent && !node.contains("localPosition")) RectTransform::Of(*go)->SetAnchoredPosition({0, 0});
     if (node.contains("localPosition")) {
         FieldValue v(node["localPosition"], *this, go, path + ": localPosition");
         go->transform()->SetLocalPosition(v.Vec3());

@@ -178,3 +178,23 @@ TEST_F(SceneDescriptionTest, DescribedScenesLoadThroughTheSceneManagerAndTemplat
     EXPECT_TRUE(SameObject(second[0]->GetComponent<TestScreen>()->caption, second[0]->GetComponent<Text>()));
     EXPECT_EQ(content->children().size(), 2u);
 }
+
+TEST_F(SceneDescriptionTest, ElementsWithoutAnchoredPositionSitAtTheirAnchors) {
+    // The parent's pivot is its lower-left corner; the children name no anchored position.
+    const auto roots = SceneReader().Build(json::parse(R"({"objects": [
+      {"name": "Canvas", "components": [{"component": "Canvas"}], "children": [
+        {"name": "Panel", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "sizeDelta": [200, 100],
+                                   "anchoredPosition": [40, 30]},
+         "children": [{"name": "Fill", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
+                      {"name": "Centre", "rect": {"sizeDelta": [20, 10]}},
+                      {"name": "Placed", "localPosition": [5, 6, 0]}]}]}]})"));
+    auto panel = roots.at(0)->transform()->Find("Panel");
+    Canvas::ForceUpdateCanvases();
+    for (const char* name : {"Fill", "Centre"}) {
+        auto rt = panel->Find(name)->GetComponent<RectTransform>();
+        EXPECT_EQ(rt->anchoredPosition(), (Vector2{0, 0})) << name;
+        uitest::ExpectNear(rt->localPosition(), {100, 50}, name);
+    }
+    // An object that gives its local position keeps it.
+    uitest::ExpectNear(panel->Find("Placed")->GetComponent<Transform>()->localPosition(), {5, 6}, "Placed");
+}
