@@ -25,6 +25,8 @@ void UiSystem::UnregisterCanvas(Canvas* canvas) {
     if (mCanvases.empty()) {  // release what the last list kept alive
         mItems.clear();
         mCameras.clear();
+        // Frame numbers start again with the next engine run: forget this run's.
+        mBuiltFrame = mUpdatedFrame = -1;
     }
 }
 
