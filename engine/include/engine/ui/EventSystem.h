@@ -32,6 +32,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ui/ComponentSnapshot.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/PointerInput.h"
 #include "engine/ui/UIBehaviour.h"
@@ -124,8 +125,7 @@ bool ExecuteEvents::Execute(const Ref<SceneObject>& target, PointerEventData& da
     if (!target) return false;
     bool handled = false;
     // A copy: handlers may add or remove components.
-    const auto components = target->components();
-    for (const auto& c : components) {
+    for (const auto& c : ComponentSnapshot(*target)) {
         if (c->IsDestroyed() || !Eligible(*c)) continue;
         if (auto* h = dynamic_cast<H*>(c.get())) {
             handled = true;
