@@ -4,6 +4,7 @@
 
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/LayoutGroup.h"
+#include "support/SourceDir.h"
 
 using namespace engine;
 using engine::ui::RectTransform;
@@ -260,4 +261,16 @@ TEST_F(ScrollViewTest, TheBuildTurnsOffTheContentsFitterAndLayoutGroupAndDisabli
     Frame(kDt);
     EXPECT_EQ(ViewIds(), pool);
     EXPECT_EQ(Position(), 1234);
+}
+
+TEST_F(ScrollViewTest, TheDemosSceneShowsAHundredThousandItemsWithNineViews) {
+    // demo/scroll-list/scroll_list.json: a viewport of 576 over cells of 64 + 8.
+    const auto roots = ui::SceneDescription::LoadFile(std::string(SHELL_SOURCE_DIR) + "/demo/scroll-list/scroll_list.json");
+    ASSERT_FALSE(roots.empty());
+    list = SceneObject::Find("List")->GetComponent<ScrollView>();
+    Frames(4, kDt);  // built in the second; the bar shows a frame after the content grew
+    EXPECT_EQ(list->numItems(), 100000u);
+    EXPECT_EQ(Views().size(), 9u);
+    EXPECT_EQ(content()->sizeDelta().y, 64.0f * 100000 + 20 + 8.0f * 99999);
+    EXPECT_TRUE(list->verticalScrollbar()->sceneObject()->activeSelf());
 }
