@@ -30,8 +30,7 @@ float& On(Vector2& v, int axis) { return axis == 0 ? v.x : v.y; }
 float Of(Vector3 v, int axis) { return axis == 0 ? v.x : v.y; }
 float SqrMagnitude(Vector2 v) { return v.x * v.x + v.y * v.y; }
 // Vectors count as equal when their squared difference is below 1e-10.
-bool Same(Vector2 a, Vector2 b) { return SqrMagnitude(a - b) < 1e-10f; }
-bool IsZero(Vector2 v) { return Same(v, {}); }
+bool IsZero(Vector2 v) { return SqrMagnitude(v) < 1e-10f; }
 
 Bounds RectBounds(const engine::ui::Rect& r) { return Bounds::MinMax({r.xMin(), r.yMin(), 0}, {r.xMax(), r.yMax(), 0}); }
 
@@ -255,16 +254,13 @@ void ScrollView::SetPrefab(const Ref<RectTransform>& prefab) {
     m_ItemSize = {};
     if (!m_Prefab) return;
     m_Prefab->sceneObject()->SetActive(false);
-    const Vector2 size = m_Prefab->sizeDelta();
-    if (m_ItemSize.x <= 0) m_ItemSize.x = size.x;
-    if (m_ItemSize.y <= 0) m_ItemSize.y = size.y;
+    m_ItemSize = m_Prefab->sizeDelta();  // the item size is always the template's
 }
 
 Ref<RectTransform> ScrollView::CreateItem() {
     auto go = engine::ui::Instantiate(m_Prefab->sceneObject(), m_Content->transform(), false);
     go->transform()->SetLocalScale(Vector3::one());
-    auto rt = RectTransform::Of(*go);
-    return rt ? rt : RectTransform::GetOrAdd(go);
+    return RectTransform::Of(*go);  // copied from the template's
 }
 
 void ScrollView::GrowPool(size_t count) {
@@ -411,7 +407,7 @@ void ScrollView::UpdateScale() {
 
 int ScrollView::GetClosestLoopIndex(int index) const {
     const int n = static_cast<int>(std::min<unsigned int>(m_NumItems, INT_MAX));
-    const int i = Wrap(index, m_NumItems), cur = Wrap(m_CurLine, m_NumItems);
+    const int i = GetLoopPosition(index, m_NumItems), cur = GetLoopPosition(m_CurLine, m_NumItems);
     int d = i - cur;
     // The short way round.
     if (std::abs(d) > n / 2) d = d > 0 ? d - n : d + n;
@@ -426,7 +422,7 @@ Vector2 ScrollView::CalculateClosestPosition(int index) const {
     else if (m_Loop)
         line = GetClosestLoopIndex(index);
     else
-        line = Wrap(index, m_NumItems);
+        line = GetLoopPosition(index, m_NumItems);
     const float l = static_cast<float>(line);
     if (Vertical())
         return {0, m_ItemSize.y * l + (m_Loop ? 0 : static_cast<float>(m_Margin.top)) + m_Space.y * (l - 1)};

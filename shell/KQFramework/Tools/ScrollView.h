@@ -14,8 +14,8 @@
 //
 // Life: on enable it finds its viewport (the child "Viewport", else its own rectangle) and
 // joins the layout pass; the first layout completion with a viewport of positive size starts
-// the build routine, which makes the pool two frames later; before that SetNumItems only
-// stores the count. Once built, the window follows the content every frame (LateUpdate, after
+// the build routine, which makes the pool at the end of the next frame; before that SetNumItems
+// only stores the count. Once built, the window follows the content every frame (LateUpdate, after
 // every component's Update); RefreshList, SetNumItems and SetLoop render the whole window again.
 // The render callback runs synchronously inside a window refresh; it is the only code that
 // fills the views. Destroy() (and destroying the component) clears both callbacks.
