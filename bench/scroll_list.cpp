@@ -2,8 +2,8 @@
 // with 100,000 items (the latter also from its middle, 3.6 million units down), dragged and
 // flung for 1,000 frames per iteration through the event system
 // (a drag of 24 frames, then 36 frames of inertia, over and over), each frame a whole engine
-// frame: pointer events, the list's per-frame step and window refresh, the layout pass and the
-// geometry pass. Goals: the cost per frame does not depend on the item count (ratio within
+// frame: the event system polling a scripted pointer and sending its events, the list's
+// per-frame step and window refresh, the layout pass and the geometry pass. Goals: the cost per frame does not depend on the item count (ratio within
 // 1.2), and no allocation in a frame once the pool exists ("allocs_per_frame", counted by a
 // counting operator new; the render callback fills the views without allocating).
 // Run as it is, it repeats each benchmark 9 times in random interleaved order and prints the
@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <string>
+#include <vector>
 
 #include "KQFramework/Tools/ScrollView.h"
 #include "engine/core/Engine.h"
@@ -33,11 +34,34 @@ using namespace engine::ui;
 constexpr int kFrames = 1000;
 constexpr float kDt = 1.0f / 60;
 
+// Every 60 frames a drag up the lower half of the list, 18 pixels a frame for 24 frames,
+// released while moving; polled by the event system like a window's mouse.
+class DragScript final : public PointerInputSource {
+public:
+    int frame = 0;
+    bool pressed = false;
+
+    void Poll(std::vector<PointerInputEvent>& out) override {
+        const int t = frame % 60;
+        const Vector2 at{640, 180.0f + 18.0f * static_cast<float>(std::min(t, 24))};
+        if (t == 0) {
+            out.push_back({PointerInputEvent::Kind::Press, kMouseLeft, at, {}});
+            pressed = true;
+        } else if (t <= 24) {
+            out.push_back({PointerInputEvent::Kind::Move, kMouseLeft, at, {}});
+            if (t == 24) {
+                out.push_back({PointerInputEvent::Kind::Release, kMouseLeft, at, {}});
+                pressed = false;
+            }
+        }
+    }
+};
+
 struct List {
     Ref<ScrollView> view;
     Ref<EventSystem> events;
+    std::shared_ptr<DragScript> script = std::make_shared<DragScript>();
     long renders = 0;
-    bool pressed = false;
 
     explicit List(unsigned int items) {
         Screen::SetResolution(1280, 720, true);
@@ -56,35 +80,21 @@ struct List {
             item->sceneObject()->GetComponent<Image>()->SetColor(index % 2 ? Color{0.2f, 0.25f, 0.35f} : Color{0.25f, 0.3f, 0.4f});
         });
         Engine::StepFrames(3, kDt);  // the pool is made at the end of the second frame
+        events->AddInputSource(script);
     }
 
-    void Event(PointerInputEvent::Kind kind, Vector2 at) { events->ProcessEvent({kind, kMouseLeft, at, {}}); }
-
-    // Frame `f` of the script: every 60 frames a drag up the lower half of the list, 18 pixels
-    // a frame for 24 frames, released while moving.
     void Frame(int f) {
-        const int t = f % 60;
-        const Vector2 at{640, 180.0f + 18.0f * static_cast<float>(std::min(t, 24))};
-        if (t == 0) {
-            Event(PointerInputEvent::Kind::Press, at);
-            pressed = true;
-        } else if (t <= 24) {
-            Event(PointerInputEvent::Kind::Move, at);
-            if (t == 24) {
-                Event(PointerInputEvent::Kind::Release, at);
-                pressed = false;
-            }
-        }
+        script->frame = f;
         Engine::Step(kDt);
     }
 
     // At rest at a content position (0: the top).
     void Reset(float position) {
-        if (pressed) Event(PointerInputEvent::Kind::Release, {640, 180});
-        pressed = false;
+        if (script->pressed) events->ProcessEvent({PointerInputEvent::Kind::Release, kMouseLeft, {640, 180}, {}});
+        script->pressed = false;
         view->StopMovement();
         view->content()->SetAnchoredPosition({0, position});
-        Engine::Step(kDt);
+        Frame(30);  // a frame without input
     }
 };
 

@@ -78,7 +78,8 @@ private:
     std::vector<std::shared_ptr<PointerInputSource>> mSources;
     std::map<int, PointerEventData> mPointers;
     std::map<int, bool> mPressed;
-    std::vector<PointerInputEvent> mScratch;
+    std::vector<PointerInputEvent> mScratch;   // filled by the sources
+    std::vector<PointerInputEvent> mHandling;  // the frame's events while they are handled
 };
 
 // Sends events to components (see EventHandlers.h for the handler interfaces).
