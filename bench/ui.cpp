@@ -20,17 +20,13 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRenderer.h"
 #include "support/BenchEngine.h"
+#include "support/InterleavedRuns.h"
+#include "support/RepoFolder.h"
 
 namespace {
 
 using namespace engine;
 using namespace engine::ui;
-
-std::filesystem::path SourceFolder() {
-    std::filesystem::path p(__FILE__);
-    if (p.is_relative()) p = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / p;
-    return p.lexically_normal().parent_path().parent_path();
-}
 
 Ref<RectTransform> Element(const Ref<SceneObject>& parent, Rect r) {
     auto go = SceneObject::Create("e");
@@ -135,7 +131,7 @@ void RenderLoadingScreen(benchmark::State& state, bool changing) {
     BenchEngine scope;
     Screen::SetResolution(1280, 720, true);
     const auto roots =
-        SceneDescription::LoadFile((SourceFolder() / "tests" / "engine" / "ui" / "data" / "loading_screen.json").string());
+        SceneDescription::LoadFile((RepoFolder() / "tests" / "engine" / "ui" / "data" / "loading_screen.json").string());
     if (roots.empty()) return state.SkipWithError("the loading screen description did not load");
     auto caption = SceneObject::Find("Caption")->GetComponent<Text>();
     auto bar = SceneObject::Find("Bar")->GetComponent<Image>();
@@ -162,21 +158,4 @@ BENCHMARK(BM_RenderLoadingScreenStill)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    bool repetitionsGiven = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0) repetitionsGiven = true;
-    std::string reps = "--benchmark_repetitions=7", interleave = "--benchmark_enable_random_interleaving=true",
-                aggregates = "--benchmark_report_aggregates_only=true";
-    if (!repetitionsGiven) {
-        args.push_back(reps.data());
-        args.push_back(interleave.data());
-        args.push_back(aggregates.data());
-    }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunInterleaved(argc, argv, 7); }

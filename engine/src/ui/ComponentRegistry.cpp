@@ -173,6 +173,14 @@ std::map<std::string, ComponentType>& Types() {
 template <class E>
 using Names = std::vector<std::pair<std::string, E>>;
 
+}  // namespace
+
+namespace internal {
+void RegisterLayoutTypes();  // LayoutTypes.cpp
+}
+
+namespace {
+
 void RegisterEngineTypes(std::map<std::string, ComponentType>&) {
     using R = ComponentRegistry;
     R::Register<RectTransform>("RectTransform")
@@ -250,6 +258,7 @@ void RegisterEngineTypes(std::map<std::string, ComponentType>&) {
                                        {"TopToBottom", Slider::Direction::TopToBottom}})
         .Property("fillRect", &Slider::SetFillRect)
         .Property("handleRect", &Slider::SetHandleRect);
+    internal::RegisterLayoutTypes();
 }
 
 }  // namespace

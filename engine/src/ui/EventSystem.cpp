@@ -66,10 +66,14 @@ void EventSystem::RemoveInputSource(const std::shared_ptr<PointerInputSource>& s
 void EventSystem::Update() {
     if (current().get() != this) return;
     mScratch.clear();
-    // A copy: a handler may add or remove sources.
-    const auto sources = mSources;
-    for (const auto& s : sources) s->Poll(mScratch);
-    const auto events = std::move(mScratch);
+    // By index, each source held while it polls: a source may add or remove sources. Both event
+    // lists keep their capacity, so that a frame of input allocates nothing.
+    for (size_t i = 0; i < mSources.size(); ++i) {
+        const auto source = mSources[i];
+        source->Poll(mScratch);
+    }
+    std::vector<PointerInputEvent>& events = mHandling;
+    events.assign(mScratch.begin(), mScratch.end());
     mScratch.clear();
     for (const auto& e : events) {
         if (IsDestroyed() || !isActiveAndEnabled()) break;

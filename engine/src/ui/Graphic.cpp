@@ -1,6 +1,7 @@
 #include "engine/ui/Graphic.h"
 
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ComponentSnapshot.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/UiSystem.h"
@@ -32,7 +33,7 @@ void Graphic::OnDestroy() { OnDisable(); }
 
 bool Graphic::Raycast(Vector2 screenPoint, const Ref<Camera>& eventCamera) const {
     for (auto go = sceneObject(); go; go = go->parentObject()) {
-        for (const auto& c : std::vector<std::shared_ptr<Component>>(go->components())) {
+        for (const auto& c : ComponentSnapshot(*go)) {
             if (c->IsDestroyed()) continue;
             auto* filter = dynamic_cast<ICanvasRaycastFilter*>(c.get());
             if (!filter) continue;

@@ -4,6 +4,7 @@
 
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ComponentSnapshot.h"
 #include "engine/ui/UIBehaviour.h"
 #include "ui/UiSystem.h"
 
@@ -30,7 +31,7 @@ bool IsRootCanvasRect(const RectTransform& rt) {
 
 template <class Hook>
 void NotifyUi(const SceneObject& go, Hook hook) {
-    for (const auto& c : std::vector<std::shared_ptr<Component>>(go.components()))
+    for (const auto& c : ComponentSnapshot(go))
         if (auto* b = dynamic_cast<UIBehaviour*>(c.get()); b && b->isActiveAndEnabled() && !b->IsDestroyed()) hook(*b);
 }
 
@@ -99,20 +100,30 @@ bool RectTransform::Reconcile(const Rect& parentRect, const void* parentIdentity
 }
 
 Rect RectTransform::SyncChain() const {
-    // Self first, then the ancestors that are UI elements; reconciled from the top down.
-    std::vector<const RectTransform*> chain;
+    // Self first, then the ancestors that are UI elements; reconciled from the top down. Every
+    // read of a position comes here, many times a frame: chains of usual depth stay on the stack.
+    constexpr size_t kInline = 32;
+    const RectTransform* shallow[kInline];
+    std::vector<const RectTransform*> deep;
+    size_t depth = 0;
     const SceneObject* top = nullptr;
-    for (const RectTransform* rt = this; rt;) {
-        chain.push_back(rt);
+    for (const RectTransform* rt = this; rt; ++depth) {
+        if (depth < kInline) {
+            shallow[depth] = rt;
+        } else {
+            if (deep.empty()) deep.assign(shallow, shallow + kInline);
+            deep.push_back(rt);
+        }
         auto go = rt->sceneObject();
         auto parent = go ? go->parentObject() : Ref<SceneObject>();
         top = parent.get();
         rt = parent ? internal::FindRect(*parent) : nullptr;
     }
+    const RectTransform* const* chain = depth <= kInline ? shallow : deep.data();
     Rect parentRect{};
     const void* parentId = top;
     std::vector<Ref<SceneObject>> moved;
-    for (size_t i = chain.size(); i-- > 0;) {
+    for (size_t i = depth; i-- > 0;) {
         const RectTransform* rt = chain[i];
         if (rt->Reconcile(parentRect, parentId)) moved.push_back(rt->sceneObject());
         if (i == 0) break;

@@ -7,6 +7,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/SceneManager.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/ObjectSource.h"
 
 namespace engine::ui {
 
@@ -92,10 +93,13 @@ Ref<SceneObject> SceneReader::Create(const json& node, const Ref<Transform>& par
     return go;
 }
 
-std::vector<Ref<SceneObject>> SceneReader::BuildInto(const json& description, const Ref<Transform>& parent) {
+std::vector<Ref<SceneObject>> SceneReader::BuildInto(const json& input, const Ref<Transform>& parent) {
     mRoots.clear();
     mPending.clear();
     std::vector<bool> active;
+    // Kept with what it builds, so that copies of the objects can be made (Instantiate.h).
+    auto document = std::make_shared<const json>(input);
+    const json& description = *document;
     try {
         if (!description.is_object() || !description.contains("objects") || !description["objects"].is_array())
             Fail("description", "{\"objects\": [...]} is expected");
@@ -120,6 +124,7 @@ std::vector<Ref<SceneObject>> SceneReader::BuildInto(const json& description, co
         mPending.clear();
         throw;
     }
+    internal::SceneReaderAccess::RememberSources(*this, document);
     mPending.clear();
     auto roots = mRoots;
     for (size_t i = 0; i < roots.size(); ++i)
@@ -158,7 +163,7 @@ Ref<SceneObject> SceneReader::Resolve(const std::string& path, const Ref<SceneOb
         i = 1;
     }
     for (; at && i < parts.size(); ++i) at = ChildNamed(*at, parts[i]);
-    return at;
+    return mRemap && at ? mRemap(at) : at;
 }
 
 Ref<Sprite> SceneReader::LoadSprite(const std::string& path) {

@@ -25,6 +25,8 @@ void UiSystem::UnregisterCanvas(Canvas* canvas) {
     if (mCanvases.empty()) {  // release what the last list kept alive
         mItems.clear();
         mCameras.clear();
+        // Frame numbers start again with the next engine run: forget this run's.
+        mBuiltFrame = mUpdatedFrame = -1;
     }
 }
 
@@ -105,13 +107,16 @@ struct Walk {
 void UiSystem::Rebuild() {
     mDirty = false;
     mBuiltFrame = Time::frameCount();
-    std::vector<Canvas*> roots;
+    std::vector<Canvas*>& roots = mRoots;
+    roots.clear();
     for (Canvas* c : mCanvases)
         if (c->isActiveAndEnabled() && !c->IsDestroyed() && c->isRootCanvas()) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+    const auto byOrder = [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); };
+    // stable_sort takes a buffer even for a sorted list; the usual list is.
+    if (!std::is_sorted(roots.begin(), roots.end(), byOrder)) std::stable_sort(roots.begin(), roots.end(), byOrder);
 
-    std::vector<int> layers;
+    std::vector<int>& layers = mLayers;
+    layers.clear();
     std::vector<std::shared_ptr<Component>> resized, reparented;
     mScratch.clear();
     mCameras.clear();

@@ -58,6 +58,8 @@ private:
     std::vector<Canvas*> mCanvases;
     std::vector<DrawItem> mItems;
     std::vector<DrawItem> mScratch;  // kept between rebuilds for its capacity
+    std::vector<Canvas*> mRoots;     // scratch of a rebuild, kept for its capacity
+    std::vector<int> mLayers;        // the same
     std::vector<Ref<Camera>> mCameras;
     int64_t mBuiltFrame = -1;
     int64_t mUpdatedFrame = -1;

@@ -33,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ui/ComponentSnapshot.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/PointerInput.h"
 #include "engine/ui/UIBehaviour.h"
@@ -82,7 +83,8 @@ private:
     std::vector<std::shared_ptr<PointerInputSource>> mSources;
     std::map<int, PointerEventData> mPointers;
     std::map<int, bool> mPressed;
-    std::vector<PointerInputEvent> mScratch;
+    std::vector<PointerInputEvent> mScratch;   // filled by the sources
+    std::vector<PointerInputEvent> mHandling;  // the frame's events while they are handled
 };
 
 // Sends events to components (see EventHandlers.h for the handler interfaces).
@@ -129,8 +131,7 @@ bool ExecuteEvents::Execute(const Ref<SceneObject>& target, PointerEventData& da
     if (!target) return false;
     bool handled = false;
     // A copy: handlers may add or remove components.
-    const auto components = target->components();
-    for (const auto& c : components) {
+    for (const auto& c : ComponentSnapshot(*target)) {
         if (c->IsDestroyed() || !Eligible(*c)) continue;
         if (auto* h = dynamic_cast<H*>(c.get())) {
             handled = true;

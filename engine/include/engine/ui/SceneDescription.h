@@ -34,6 +34,10 @@
 
 namespace engine::ui {
 
+namespace internal {
+struct SceneReaderAccess;
+}
+
 class SceneReader {
 public:
     // `baseFolder` resolves relative sprite paths (the description's folder for files).
@@ -58,8 +62,12 @@ private:
     Ref<SceneObject> Create(const nlohmann::json& node, const Ref<Transform>& parent, bool ui, const std::string& path);
     std::vector<Ref<SceneObject>> BuildInto(const nlohmann::json& description, const Ref<Transform>& parent);
 
+    friend struct internal::SceneReaderAccess;  // copies of built objects (Instantiate.h)
+
     std::string mBase;
     std::vector<Ref<SceneObject>> mRoots;
+    // While a copy of built objects is made: maps an object a path names to its copy.
+    std::function<Ref<SceneObject>(const Ref<SceneObject>&)> mRemap;
     std::vector<Pending> mPending;
     std::map<std::string, Ref<Sprite>> mSprites;
 };
