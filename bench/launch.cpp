@@ -11,14 +11,27 @@
 //                                      assetLength entryOffset entryLength"
 //   bench_launch --dlopen FILE         the system loader alone on a library file
 //                                      (dlopen RTLD_NOW); prints its time in milliseconds
+//   bench_launch --startup PROGRAM ARGS...
+//                                      starts PROGRAM (the launcher) and reads its output: prints
+//                                      the milliseconds from just before the process starts to
+//                                      the line of "HotUpdateOver" ("资源加载步骤完成"), to the
+//                                      sample game's entry line ("GameEntry.StartGame ... (frame
+//                                      N)") and to its exit, then the frame N and the exit status;
+//                                      driven by bench/launch_startup.sh
 //
 // DIR holds Packaged/deployment.json (its aes_iv) and the writable folder; TT_KEY is the session
 // key as the update-info reply delivers it (RSA-wrapped, Base64).
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +45,8 @@
 #include "engine/core/Engine.h"
 #include "engine/io/MemoryStream.h"
 #include "engine/runtime/CodeLoader.h"
+
+extern char** environ;
 
 namespace {
 
@@ -110,6 +125,58 @@ int DlOpen(const std::string& file) {
     return 0;
 }
 
+// The launch road from process start to the entry point, as a player starts the app.
+int Startup(std::vector<std::string> argv) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const auto t0 = Clock::now();
+    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
+    double over = -1, entry = -1;
+    long frame = -1;
+    std::string pending, all;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        const auto now = Clock::now();
+        pending.append(buffer, static_cast<size_t>(n));
+        for (size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1)) {
+            const std::string line = pending.substr(0, nl);
+            all += line + "\n";
+            if (over < 0 && line.find("资源加载步骤完成") != std::string::npos) over = Ms(t0, now);
+            const size_t at = line.find("GameEntry.StartGame");
+            if (entry < 0 && at != std::string::npos) {
+                entry = Ms(t0, now);
+                const size_t f = line.find("(frame ", at);
+                if (f != std::string::npos) frame = std::strtol(line.c_str() + f + 7, nullptr, 10);
+            }
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double exited = Ms(t0, Clock::now());
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (entry < 0 || code != 0) {
+        std::fprintf(stderr, "%s", all.c_str());
+        throw std::runtime_error("the launcher did not reach the entry point and quit with 0 (status " +
+                                 std::to_string(code) + ")");
+    }
+    std::printf("%.1f %.1f %.1f %ld %d\n", over, entry, exited, frame, code);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,10 +185,11 @@ int main(int argc, char** argv) {
         if (mode == "--road" && argc == 4) return Road(argv[2], argv[3]);
         if (mode == "--layout" && argc == 4) return Layout(argv[2], argv[3]);
         if (mode == "--dlopen" && argc == 3) return DlOpen(argv[2]);
+        if (mode == "--startup" && argc >= 3) return Startup(std::vector<std::string>(argv + 2, argv + argc));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_launch: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: bench_launch --road DIR TT_KEY | --layout DIR TT_KEY | --dlopen FILE\n");
+    std::fprintf(stderr, "usage: bench_launch --road DIR TT_KEY | --layout DIR TT_KEY | --dlopen FILE | --startup PROGRAM ARGS...\n");
     return 2;
 }
