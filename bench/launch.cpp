@@ -22,11 +22,6 @@
 // DIR holds Packaged/deployment.json (its aes_iv) and the writable folder; TT_KEY is the session
 // key as the update-info reply delivers it (RSA-wrapped, Base64).
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,8 +40,7 @@
 #include "engine/core/Engine.h"
 #include "engine/io/MemoryStream.h"
 #include "engine/runtime/CodeLoader.h"
-
-extern char** environ;
+#include "tools/localcdn/LocalCdnProcess.h"
 
 namespace {
 
@@ -126,50 +120,26 @@ int DlOpen(const std::string& file) {
 }
 
 // The launch road from process start to the entry point, as a player starts the app.
-int Startup(std::vector<std::string> argv) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = -1;
+int Startup(const std::vector<std::string>& argv) {
     const auto t0 = Clock::now();
-    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
+    testsupport::ChildProcess launcher(argv);
     double over = -1, entry = -1;
     long frame = -1;
-    std::string pending, all;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
+    while (auto line = launcher.ReadLine(std::chrono::seconds(120))) {
         const auto now = Clock::now();
-        pending.append(buffer, static_cast<size_t>(n));
-        for (size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1)) {
-            const std::string line = pending.substr(0, nl);
-            all += line + "\n";
-            if (over < 0 && line.find("资源加载步骤完成") != std::string::npos) over = Ms(t0, now);
-            const size_t at = line.find("GameEntry.StartGame");
-            if (entry < 0 && at != std::string::npos) {
-                entry = Ms(t0, now);
-                const size_t f = line.find("(frame ", at);
-                if (f != std::string::npos) frame = std::strtol(line.c_str() + f + 7, nullptr, 10);
-            }
+        if (over < 0 && line->find("资源加载步骤完成") != std::string::npos) over = Ms(t0, now);
+        const size_t at = line->find("GameEntry.StartGame");
+        if (entry < 0 && at != std::string::npos) {
+            entry = Ms(t0, now);
+            const size_t f = line->find("(frame ", at);
+            if (f != std::string::npos) frame = std::strtol(line->c_str() + f + 7, nullptr, 10);
         }
     }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const std::string output = launcher.AllOutput();
+    const int code = launcher.Wait();
     const double exited = Ms(t0, Clock::now());
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (entry < 0 || code != 0) {
-        std::fprintf(stderr, "%s", all.c_str());
+        std::fprintf(stderr, "%s", output.c_str());
         throw std::runtime_error("the launcher did not reach the entry point and quit with 0 (status " +
                                  std::to_string(code) + ")");
     }
