@@ -19,7 +19,7 @@
 //
 // Exit status: the application's (0 when the game logic or the player quits); headless, a page
 // that waits for a player ends the run with 1 (connection failure), 3 (new app version) or 4;
-// 1 when the time limit passes; 2 for bad usage.
+// 1 when the time limit passes; 2 for bad usage (--help prints the usage, status 0).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,14 +51,16 @@ struct Options {
     double seconds = 0;
 };
 
+constexpr const char* kUsage =
+    "usage: launcher [--data DIR] [--packaged DIR] [--writable DIR] [--deployment FILE] [--scene FILE]\n"
+    "                [--screenshot DIR] [--window | --headless] [--seconds N]\n";
+
 int Usage(const std::string& problem) {
-    std::cerr << "launcher: " << problem << "\n"
-              << "usage: launcher [--data DIR] [--packaged DIR] [--writable DIR] [--deployment FILE] [--scene FILE]\n"
-              << "                [--screenshot DIR] [--window | --headless] [--seconds N]\n";
+    std::cerr << "launcher: " << problem << "\n" << kUsage;
     return 2;
 }
 
-// Parses the command line; returns 0, or the exit status of bad usage.
+// Parses the command line; returns 0 to go on, -1 after --help, or the exit status of bad usage.
 int Parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -70,7 +72,10 @@ int Parse(int argc, char** argv, Options& o) {
             o.display = Options::Display::Headless;
             continue;
         }
-        if (flag == "--help" || flag == "-h") return Usage("the launch road on the desktop");
+        if (flag == "--help" || flag == "-h") {
+            std::cout << kUsage;
+            return -1;
+        }
         if (i + 1 >= argc) return Usage("option " + flag + " needs a value");
         const std::string value = argv[++i];
         const auto absolute = [&value] { return fs::absolute(value).lexically_normal().string(); };
@@ -107,7 +112,7 @@ bool DisplayPresent() {
 
 int main(int argc, char** argv) {
     Options options;
-    if (const int bad = Parse(argc, argv, options)) return bad;
+    if (const int stop = Parse(argc, argv, options)) return stop < 0 ? 0 : stop;
     options.engine.screenWidth = kScreenWidth;
     options.engine.screenHeight = kScreenHeight;
     engine::Engine::Initialize(options.engine);

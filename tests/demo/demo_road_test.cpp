@@ -284,14 +284,13 @@ TEST_F(DemoRoadTest, ACdnWhoseCertificateTheInstalledListDoesNotTrustIsRefused) 
     EXPECT_EQ(stored.count("texts/story.ab"), 1u);
 }
 
-TEST(LauncherTest, BadUsageIsExitStatus2) {
+TEST(LauncherTest, BadUsageIsExitStatus2AndHelpPrintsTheUsage) {
     testsupport::TempDir dir;
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},
         {"--seconds", "soon"},
         {"--seconds", "-1"},
         {"--data"},
-        {"--help"},
         {"--data", dir.str(), "--scene", (dir / "none.json").string()},
         {"--data", dir.str(), "--scene", (SourceRoot() / "demo" / "data" / "Scenes" / "Launch.json").string(), "--deployment",
          (dir / "none.json").string()},
@@ -304,4 +303,7 @@ TEST(LauncherTest, BadUsageIsExitStatus2) {
         EXPECT_EQ(launcher.Wait(), 2) << args[0] << "\n" << output;
         EXPECT_NE(output.find("usage: launcher"), std::string::npos) << output;
     }
+    ChildProcess help({Launcher(), "--help"});
+    EXPECT_NE(help.AllOutput().find("usage: launcher"), std::string::npos);
+    EXPECT_EQ(help.Wait(), 0);
 }
