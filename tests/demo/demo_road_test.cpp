@@ -6,7 +6,8 @@
 // and call the sample game's GameEntry.StartGame, whose own lines follow, until the game quits
 // with status 0; a second run finds everything up to date. A tampered download, an unreachable
 // update-info service and a CDN whose certificate the installed list does not trust end on the
-// connection-failure page (headless: exit status 1) and leave the installed lists true to disk.
+// connection-failure page (headless: exit status 1) and leave the installed lists true to disk;
+// a newer app on the server ends on the new-version page (status 3).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -282,6 +283,19 @@ TEST_F(DemoRoadTest, ACdnWhoseCertificateTheInstalledListDoesNotTrustIsRefused) 
     const auto stored = ListEntries(out / "untrusted" / "AssetBundle" / "Md5Config.txt");
     EXPECT_EQ(stored.count("texts/news.ab"), 0u);
     EXPECT_EQ(stored.count("texts/story.ab"), 1u);
+}
+
+TEST_F(DemoRoadTest, ANewerAppShowsTheNewVersionPage) {
+    const std::string reply = testsupport::ReadFile(out / "update_info.json");
+    const std::string from = "\"app_ver\": \"1.0.0\"";
+    ASSERT_NE(reply.find(from), std::string::npos) << reply;
+    testsupport::WriteFile(out / "update_info.json",
+                           reply.substr(0, reply.find(from)) + "\"app_ver\": \"1.0.1\"" + reply.substr(reply.find(from) + from.size()));
+    std::string output;
+    EXPECT_EQ(RunLauncher("newer", output), 3) << output;
+    ExpectInOrder(output, {"资源加载步骤失败 直接进入AppLoad", "| page NewVersionPage",
+                           "[launcher] headless: the page NewVersionPage waits for a player; stopping with exit status 3"});
+    EXPECT_EQ(output.find("[GameRoot::LoadGameDll]"), std::string::npos);
 }
 
 TEST(LauncherTest, BadUsageIsExitStatus2AndHelpPrintsTheUsage) {
