@@ -50,7 +50,8 @@ void ScreenWatcher::LateUpdate() {
     }
     mSeen = true;
 
-    // The topmost page that shows (pages later in the scene draw over earlier ones).
+    // The page shown (the last of this list when several are; the sample scene draws them in
+    // this order).
     State now{Text(view->mProgressText), Text(view->mProgress), "-", 0};
     int waitStatus = 0;
     const struct {

@@ -29,8 +29,6 @@ public:
 
     static engine::Ref<ScreenWatcher> Create(Options options);
 
-    int screenshotsWritten() const noexcept { return mShots; }
-
 protected:
     void LateUpdate() override;
 
@@ -38,7 +36,6 @@ private:
     struct State {
         std::string caption, percentage, page;
         int tenth = -1;
-        bool operator==(const State&) const = default;
     };
     void Screenshot(const std::string& what);
     void StopWhenNobodyCanAnswer(const std::string& page, int status);

@@ -34,6 +34,7 @@
 #include "engine/core/Console.h"
 #include "engine/core/DesktopUrlOpener.h"
 #include "engine/core/Engine.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/SceneManager.h"
 #include "engine/sdk/ChannelSdkDesktop.h"
 #include "engine/ui/UiWindow.h"
@@ -159,7 +160,7 @@ int main(int argc, char** argv) {
     const long frames = engine::Engine::RunRealtime(options.seconds);
     int status = engine::Application::exitCode();
     if (!engine::Application::isQuitRequested()) {
-        engine::Debug::LogError("[launcher] nothing quit within " + std::to_string(static_cast<long>(options.seconds)) +
+        engine::Debug::LogError("[launcher] nothing quit within " + engine::FormatGeneral(options.seconds) +
                                 " s of real time");
         status = 1;
     }
