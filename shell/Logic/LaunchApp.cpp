@@ -1,5 +1,7 @@
 #include "Logic/LaunchApp.h"
 
+#include <memory>
+
 #include "Core/Bundle/AssetMgr.h"
 #include "Core/Bundle/BundleMgr.h"
 #include "Core/Config/AppConfig.h"
@@ -93,8 +95,8 @@ void LaunchApp::startGame() {
     BundleMgr::GetInstance()->initData();
     initFileRoot();
     // A code package that never comes ends the loader's wait on the connection-failure page.
-    LoadDll::sShowConnectionFailurePage = [view = mLoadView] {
-        if (view) view->OpenConnectionFailurePage();
+    LoadDll::sShowConnectionFailurePage = [weak = std::weak_ptr<GameMain::Scripts::Runtime::Logic::LoadView>(mLoadView.shared())] {
+        if (auto view = weak.lock(); view && !view->IsDestroyed()) view->OpenConnectionFailurePage();
     };
     auto loader = sceneObject()->AddComponent<LoadDll>();
     loader->StartCoroutine(loader->StartGame());

@@ -80,11 +80,13 @@ void LoadView::RegisterListeners() {
 }
 
 void LoadView::WireButtons() {
-    auto self = engine::RefTo(this);
+    // Weak: the screen holds its buttons, and a button on a page that never showed is never
+    // destroyed with its listeners cleared, so a strong handle here would keep both forever.
+    const std::weak_ptr<LoadView> weak = engine::RefTo(this).shared();
     auto wire = [&](const engine::Ref<engine::ui::Button>& button, void (LoadView::*handler)()) {
         if (!button) return;  // the scene leaves out a page it does not need
-        button->onClick().AddListener([self, handler] {
-            if (self) (self.get()->*handler)();
+        button->onClick().AddListener([weak, handler] {
+            if (auto view = weak.lock(); view && !view->IsDestroyed()) (view.get()->*handler)();
         });
     };
     wire(mCancelBtn, &LoadView::OnClickCancel);
