@@ -11,6 +11,13 @@
 //                                      assetLength entryOffset entryLength"
 //   bench_launch --dlopen FILE         the system loader alone on a library file
 //                                      (dlopen RTLD_NOW); prints its time in milliseconds
+//   bench_launch --startup PROGRAM ARGS...
+//                                      starts PROGRAM (the launcher) and reads its output: prints
+//                                      the milliseconds from just before the process starts to
+//                                      the line of "HotUpdateOver" ("资源加载步骤完成"), to the
+//                                      sample game's entry line ("GameEntry.StartGame ... (frame
+//                                      N)") and to its exit, then the frame N and the exit status;
+//                                      driven by bench/launch_startup.sh
 //
 // DIR holds Packaged/deployment.json (its aes_iv) and the writable folder; TT_KEY is the session
 // key as the update-info reply delivers it (RSA-wrapped, Base64).
@@ -19,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +40,7 @@
 #include "engine/core/Engine.h"
 #include "engine/io/MemoryStream.h"
 #include "engine/runtime/CodeLoader.h"
+#include "tools/localcdn/LocalCdnProcess.h"
 
 namespace {
 
@@ -110,6 +119,34 @@ int DlOpen(const std::string& file) {
     return 0;
 }
 
+// The launch road from process start to the entry point, as a player starts the app.
+int Startup(const std::vector<std::string>& argv) {
+    const auto t0 = Clock::now();
+    testsupport::ChildProcess launcher(argv);
+    double over = -1, entry = -1;
+    long frame = -1;
+    while (auto line = launcher.ReadLine(std::chrono::seconds(120))) {
+        const auto now = Clock::now();
+        if (over < 0 && line->find("资源加载步骤完成") != std::string::npos) over = Ms(t0, now);
+        const size_t at = line->find("GameEntry.StartGame");
+        if (entry < 0 && at != std::string::npos) {
+            entry = Ms(t0, now);
+            const size_t f = line->find("(frame ", at);
+            if (f != std::string::npos) frame = std::strtol(line->c_str() + f + 7, nullptr, 10);
+        }
+    }
+    const std::string output = launcher.AllOutput();
+    const int code = launcher.Wait();
+    const double exited = Ms(t0, Clock::now());
+    if (entry < 0 || code != 0) {
+        std::fprintf(stderr, "%s", output.c_str());
+        throw std::runtime_error("the launcher did not reach the entry point and quit with 0 (status " +
+                                 std::to_string(code) + ")");
+    }
+    std::printf("%.1f %.1f %.1f %ld %d\n", over, entry, exited, frame, code);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,10 +155,11 @@ int main(int argc, char** argv) {
         if (mode == "--road" && argc == 4) return Road(argv[2], argv[3]);
         if (mode == "--layout" && argc == 4) return Layout(argv[2], argv[3]);
         if (mode == "--dlopen" && argc == 3) return DlOpen(argv[2]);
+        if (mode == "--startup" && argc >= 3) return Startup(std::vector<std::string>(argv + 2, argv + argc));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_launch: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: bench_launch --road DIR TT_KEY | --layout DIR TT_KEY | --dlopen FILE\n");
+    std::fprintf(stderr, "usage: bench_launch --road DIR TT_KEY | --layout DIR TT_KEY | --dlopen FILE | --startup PROGRAM ARGS...\n");
     return 2;
 }

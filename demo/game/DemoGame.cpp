@@ -5,16 +5,27 @@
 #include "Core/Bundle/AssetMgr.h"
 #include "Core/Bundle/BundleMgr.h"
 #include "Core/Component/ObjectMgr.h"
+#include "Core/Config/ResConfig.h"
 #include "Core/Const/GameEvent.h"
+#include "Core/HotUpdate/AssetMd5Mgr.h"
+#include "Core/HotUpdate/BackLoad/BackLoadMgr.h"
 #include "Core/Notify/NotifyMgr.h"
+#include "Logic/LaunchApp.h"
+#include "Logic/LoadView.h"
+#include "SDK/SDKManager.h"
 #include "engine/bundles/Assets.h"
+#include "engine/core/Application.h"
 #include "engine/core/Console.h"
+#include "engine/core/SettingsStore.h"
 #include "engine/core/Time.h"
 
 namespace {
 
 constexpr float kTimerInterval = 0.25f;
 constexpr int kTimerFirings = 3;
+// How long the game waits for the background loader's stage before it quits all the same.
+constexpr double kBackgroundStageSeconds = 20;
+constexpr double kLoginSeconds = 10;
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
@@ -35,7 +46,12 @@ engine::Routine DemoGame::Run(engine::Ref<DemoGame> self) {
     co_await UseEventBus(self);
     co_await UseTimer();
     co_await UseBundles();
-    co_await HandBack();
+    co_await LogIn();
+    // The memory monitor goes here once it lands: KQFramework::GCMonitorPro::Instance();
+    HandBack();
+    co_await AwaitBackgroundStage();
+    Say("quit: the sample game is done (exit status 0)");
+    engine::Application::Quit(0);
 }
 
 engine::Routine DemoGame::UseEventBus(engine::Ref<DemoGame> self) {
@@ -82,8 +98,56 @@ engine::Routine DemoGame::UseBundles() {
     co_await engine::NextFrame{};
 }
 
-engine::Routine DemoGame::HandBack() {
-    Say("hand-back: the game has taken over from the loading screen (CloseLoadUI sent)");
-    NotifyMgr::GetInstance()->SendMsg(GameEvent::CloseLoadUI);
-    co_await engine::NextFrame{};
+engine::Routine DemoGame::LogIn() {
+    auto result = std::make_shared<std::string>();
+    SDK::SDKManager::SetCallbackFunc([result](const SDK::StrMap& notification) {
+        const auto* event = notification.Find("event");
+        if (!event || *event != "login") return;
+        const auto* res = notification.Find("res");
+        const auto* uri = notification.Find("uri");
+        const auto* msg = notification.Find("msg");
+        *result = (res && *res ? **res : std::string("?")) + (uri && *uri ? ", account " + **uri : std::string()) +
+                  (msg && *msg ? ", " + **msg : std::string());
+    });
+    SDK::SDKManager::ReqLogin({});
+    const double end = engine::Time::realtimeSinceStartup() + kLoginSeconds;
+    auto answered = [result, end] { return !result->empty() || engine::Time::realtimeSinceStartup() > end; };
+    co_await engine::WaitUntil(answered);
+    SDK::SDKManager::SetCallbackFunc({});
+    Say("login through the channel SDK (" + std::string(SDK::SDKManager::SdkType().value_or("no SDK")) +
+        "): " + (result->empty() ? std::string("no answer") : *result));
+}
+
+void DemoGame::HandBack() {
+    auto launch = LaunchApp::sInstance;
+    if (launch && launch->mLoadView) {
+        launch->mLoadView->Release();
+        Say("hand-back: LoadView.Release, the game has taken over from the loading screen");
+    } else {
+        Say("hand-back: no loading screen to release");
+    }
+}
+
+// The background loader started by the update's hand-over step destroys itself once its stage
+// is stored; the game waits for that (or gives up after a while) and says what is installed.
+engine::Routine DemoGame::AwaitBackgroundStage() {
+    if (BackLoadModule::BackLoadMgr::TryGetInstance()) {
+        const double end = engine::Time::realtimeSinceStartup() + kBackgroundStageSeconds;
+        auto over = [end] {
+            return !BackLoadModule::BackLoadMgr::TryGetInstance() || engine::Time::realtimeSinceStartup() > end;
+        };
+        co_await engine::WaitUntil(over);
+        if (BackLoadModule::BackLoadMgr::TryGetInstance()) {
+            Say("background: the stage did not finish within " + std::to_string(static_cast<int>(kBackgroundStageSeconds)) +
+                " s");
+            co_return;
+        }
+    }
+    AssetMd5Mgr staged;
+    staged.LoadFromFile(ResConfig::externalResDir() + "CdnMd5Config.txt");
+    std::string names;
+    for (const auto& [name, cfg] : staged.mAssetDict)
+        if (cfg->mState > 0) names += (names.empty() ? "" : ", ") + name + " (stage " + std::to_string(cfg->mState) + ")";
+    Say("background: stage " + std::to_string(engine::SettingsStore::GetInt("BackLoadCdn")) +
+        " stored; the staged files installed: " + (names.empty() ? std::string("none") : names));
 }

@@ -1,16 +1,16 @@
 // The sample game's one component, added by GameEntry.StartGame. Its routine walks the game's
 // start-up steps in order on the launcher's framework, each printing a "[game]" line:
 //
-//   event bus   a game message sent on NotifyMgr comes back to the game's listener in the next
-//               fixed step
-//   timer       a repeating TimerEvent on ObjectMgr fires three times
-//   bundle      a text asset of the installed bundle "ui/main" (with its manifest dependencies)
-//               through BundleMgr
-//   hand-back   the game has taken over from the loading screen
-//
-// The launch road adds its steps here: the SDK login goes before the hand-back, and the hand-back
-// becomes LoadView.Release and quitting the launcher with status 0. Until then the hand-back
-// sends GameEvent::CloseLoadUI, which the demo's stand-in launcher takes as the end of its run.
+//   event bus    a game message sent on NotifyMgr comes back to the game's listener in the next
+//                fixed step
+//   timer        a repeating TimerEvent on ObjectMgr fires three times
+//   bundle       a text asset of the installed bundle "ui/main" (with its manifest dependencies)
+//                through BundleMgr
+//   login        SDKManager::ReqLogin through the channel SDK (on the desktop its stand-in,
+//                which the launcher gives a demo account); the "login" notification's result
+//   hand-back    LoadView.Release: the game has taken over from the loading screen
+//   background   the background loader started by the update stores its stage (or 20 s pass)
+//   quit         the application quits with status 0, which ends the launcher
 //
 // Main thread only.
 #pragma once
@@ -34,5 +34,7 @@ private:
     static engine::Routine UseEventBus(engine::Ref<DemoGame> self);
     static engine::Routine UseTimer();
     static engine::Routine UseBundles();
-    static engine::Routine HandBack();
+    static engine::Routine LogIn();
+    static void HandBack();
+    static engine::Routine AwaitBackgroundStage();
 };

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -27,6 +28,16 @@ namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr const char* kUpdateInfoPath = "/update_info";
+constexpr const char* kReportPath = "/api/data/report";
+
+std::unique_ptr<httplib::Server> MakeServer(const Tls& tls) {
+    if (!tls.enabled()) return std::make_unique<httplib::Server>();
+    auto server = std::make_unique<httplib::SSLServer>(tls.certFile.c_str(), tls.keyFile.c_str());
+    if (!server->is_valid())
+        throw std::runtime_error("the certificate " + tls.certFile.string() + " or its key " + tls.keyFile.string() +
+                                 " cannot be used");
+    return server;
+}
 
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -155,9 +166,9 @@ std::string CheckUpdateInfoRequest(const std::string& body) {
     return {};
 }
 
-CdnServer::CdnServer(fs::path root, fs::path replyFile, LogLine log, Limits limits)
+CdnServer::CdnServer(fs::path root, fs::path replyFile, LogLine log, Limits limits, const Tls& tls)
     : mRoot(fs::canonical(root)), mReplyFile(std::move(replyFile)), mLog(std::move(log)), mLimits(limits),
-      mServer(std::make_unique<httplib::Server>()) {
+      mServer(MakeServer(tls)) {
     mServer->set_socket_options([this](int sock) {
         LoopbackSocketOptions(sock);
         mListenSocket = sock;
@@ -221,7 +232,12 @@ CdnServer::CdnServer(fs::path root, fs::path replyFile, LogLine log, Limits limi
         }
         std::string reply;
         int status = 404;
-        if (req.path == kUpdateInfoPath) AnswerUpdateInfo(body, status, reply);
+        if (req.path == kUpdateInfoPath) {
+            AnswerUpdateInfo(body, status, reply);
+        } else if (req.path == kReportPath) {
+            status = 200;
+            reply = R"({"code":1000})";
+        }
         res.status = status;
         if (!reply.empty()) res.set_content(std::move(reply), "application/json");
         // A long body is cut in the log, so that the log stays readable and small.

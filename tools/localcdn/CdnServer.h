@@ -7,8 +7,11 @@
 // out of the folder ("..", a back-slash, a NUL, or a symbolic link that points elsewhere) is
 // refused with 403 and nothing is read. POST "/update_info" with a JSON object holding "ver"
 // (integer), "channel", "platform" and "pkg" (texts) gives the reply file, read afresh for every
-// request; any other body is a 400. POST to any other path is a 404, other methods than GET,
-// HEAD and POST a 405. Every answered request is written as one line to the request log.
+// request; any other body is a 400. POST "/api/data/report" (the game's event reports) is logged
+// and answered {"code":1000}. POST to any other path is a 404, other methods than GET, HEAD and
+// POST a 405. Every answered request is written as one line to the request log.
+//
+// With a certificate and its key (PEM files) it speaks HTTPS instead of HTTP.
 //
 // Limits: each connection has a thread of its own (up to maxConnections at once; more wait for a
 // free one), so that idle or slow clients never hold up others; a connection on which no byte
@@ -49,12 +52,21 @@ struct Limits {
     size_t maxConnections = 256;
 };
 
+// PEM files of the server's certificate (its chain may follow it) and private key; both empty
+// for plain HTTP.
+struct Tls {
+    std::filesystem::path certFile, keyFile;
+    bool enabled() const { return !certFile.empty(); }
+};
+
 class CdnServer {
 public:
     using LogLine = std::function<void(const std::string&)>;
 
-    // `root` must be an existing folder; `replyFile` is read when a request asks for it.
-    CdnServer(std::filesystem::path root, std::filesystem::path replyFile, LogLine log, Limits limits = {});
+    // `root` must be an existing folder; `replyFile` is read when a request asks for it. Files of
+    // a `tls` that cannot be used are a std::runtime_error.
+    CdnServer(std::filesystem::path root, std::filesystem::path replyFile, LogLine log, Limits limits = {},
+              const Tls& tls = {});
     ~CdnServer();
     CdnServer(const CdnServer&) = delete;
     CdnServer& operator=(const CdnServer&) = delete;

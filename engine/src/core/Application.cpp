@@ -1,6 +1,7 @@
 #include "engine/core/Application.h"
 
 #include <fstream>
+#include <utility>
 
 #include "core/EngineState.h"
 #include "engine/core/Console.h"
@@ -35,13 +36,31 @@ bool Application::runInBackground() { return RequireState().runInBackground; }
 void Application::SetRunInBackground(bool value) { RequireState().runInBackground = value; }
 int Application::targetFrameRate() { return RequireState().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { RequireState().targetFrameRate = fps; }
-void Application::Quit() { RequireState().quitRequested = true; }
+void Application::Quit(int exitCode) {
+    auto& state = RequireState();
+    if (state.quitRequested) return;
+    state.quitRequested = true;
+    state.exitCode = exitCode;
+}
 bool Application::isQuitRequested() { return RequireState().quitRequested; }
+int Application::exitCode() { return RequireState().exitCode; }
+
+namespace {
+Application::UrlOpener& Opener() {
+    static Application::UrlOpener opener;
+    return opener;
+}
+}  // namespace
 
 void Application::OpenURL(const std::string& url) {
     RequireState().openedUrls.push_back(url);
-    Debug::Log("[platform] open URL: " + url);
+    if (Opener())
+        Opener()(url);
+    else
+        Debug::Log("[platform] open URL: " + url);
 }
+
+Application::UrlOpener Application::SetUrlOpener(UrlOpener opener) { return std::exchange(Opener(), std::move(opener)); }
 
 std::vector<std::string> Application::OpenedURLs() { return RequireState().openedUrls; }
 

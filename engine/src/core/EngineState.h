@@ -98,6 +98,7 @@ struct EngineState {
     bool runInBackground = false;
     int targetFrameRate = -1;
     bool quitRequested = false;
+    int exitCode = 0;
     std::vector<std::string> openedUrls;
     // Screen state, taken from the launch options at first use (Screen.cpp).
     struct ScreenState {

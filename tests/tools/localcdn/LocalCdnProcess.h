@@ -1,7 +1,7 @@
 // Test helpers that run the build's programs as child processes: ChildProcess starts a program
 // with its standard output and error on one pipe and reads that output line by line with a
-// time-out; LocalCdn starts tools/localcdn on 127.0.0.1 at a free port and waits for its ready
-// line. A child still running when its object goes away is killed. Header-only, so that both
+// time-out; LocalCdn starts tools/localcdn on 127.0.0.1 at a free port (HTTP, or HTTPS when
+// given --tls-cert and --tls-key) and waits for its ready line. A child still running when its object goes away is killed. Header-only, so that both
 // the localcdn tests and the demo-road tests can use it. One thread per object.
 #pragma once
 
@@ -127,12 +127,17 @@ public:
     LocalCdn(const std::string& root, const std::string& reply, const std::vector<std::string>& extraArgs = {})
         : mProcess(Command(root, reply, extraArgs)) {
         auto line = mProcess.ReadLine();
-        const std::string prefix = "localcdn: listening on http://127.0.0.1:";
-        if (!line || line->rfind(prefix, 0) != 0) throw std::runtime_error("localcdn did not start: " + line.value_or(""));
-        mPort = std::stoi(line->substr(prefix.size()));
+        for (const char* scheme : {"http", "https"}) {
+            const std::string prefix = std::string("localcdn: listening on ") + scheme + "://127.0.0.1:";
+            if (line && line->rfind(prefix, 0) == 0) {
+                mScheme = scheme;
+                mPort = std::stoi(line->substr(prefix.size()));
+            }
+        }
+        if (!mPort) throw std::runtime_error("localcdn did not start: " + line.value_or(""));
     }
     int port() const { return mPort; }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(mPort) + path; }
+    std::string url(const std::string& path) const { return mScheme + "://127.0.0.1:" + std::to_string(mPort) + path; }
     ChildProcess& process() { return mProcess; }
 
 private:
@@ -144,6 +149,7 @@ private:
     }
 
     ChildProcess mProcess;
+    std::string mScheme;
     int mPort = 0;
 };
 

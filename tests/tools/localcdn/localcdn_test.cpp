@@ -1,6 +1,7 @@
 // tools/localcdn as a process on a free loopback port: files served by GET and nothing outside
 // its folder, the update-info POST, a taken port and the stop signals, many connections at once,
-// idle connections closed, request bodies bounded.
+// idle connections closed, request bodies bounded, HTTPS with its own certificate and the event
+// reports.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -16,6 +17,7 @@
 
 #include "LocalCdnProcess.h"
 #include "support/TempDir.h"
+#include "support/TestCertificates.h"
 
 namespace {
 
@@ -270,4 +272,47 @@ TEST_F(LocalCdnTest, RefusesRequestBodiesOverTheLimitWith413) {
     }
     const std::string log = cdn.process().OutputSoFar();
     EXPECT_NE(log.find("localcdn: POST /update_info -> 413 (body over 65536 bytes)"), std::string::npos) << log;
+}
+
+TEST_F(LocalCdnTest, SpeaksHttpsWithItsCertificateAndTakesEventReports) {
+    testsupport::TestCa ca("localcdn test CA");
+    const auto server = ca.Issue("127.0.0.1");
+    testsupport::WriteFile(dir / "cert.pem", server.certPem);
+    testsupport::WriteFile(dir / "key.pem", server.keyPem);
+    testsupport::WriteFile(dir / "ca.pem", ca.certificate().certPem);
+    LocalCdn cdn((dir / "root").string(), (dir / "reply.json").string(),
+                 {"--tls-cert", (dir / "cert.pem").string(), "--tls-key", (dir / "key.pem").string()});
+    EXPECT_EQ(cdn.url("/x"), "https://127.0.0.1:" + std::to_string(cdn.port()) + "/x");
+    httplib::SSLClient client("127.0.0.1", cdn.port());
+    client.set_ca_cert_path((dir / "ca.pem").c_str());
+    client.enable_server_certificate_verification(true);
+    auto file = client.Get("/sub/data.bin");
+    ASSERT_TRUE(file) << httplib::to_string(file.error());
+    EXPECT_EQ(file->status, 200);
+    EXPECT_EQ(client.Post("/update_info", kValidRequest, "application/json")->body, testsupport::ReadFile(dir / "reply.json"));
+    auto report = client.Post("/api/data/report", R"({"func":"abort_load","action":"crash"})", "application/json");
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->status, 200);
+    EXPECT_EQ(report->body, R"({"code":1000})");
+    const std::string log = cdn.process().OutputSoFar();
+    EXPECT_NE(log.find(R"(localcdn: POST /api/data/report {"func":"abort_load","action":"crash"} -> 200)"), std::string::npos)
+        << log;
+
+    // A plain-HTTP client gets nothing from it.
+    httplib::Client plain("127.0.0.1", cdn.port());
+    auto refused = plain.Get("/sub/data.bin");
+    EXPECT_TRUE(!refused || refused->status != 200);
+}
+
+TEST_F(LocalCdnTest, RefusesUnusableCertificateFiles) {
+    testsupport::WriteFile(dir / "cert.pem", "not a certificate");
+    ChildProcess bad({testsupport::BuiltToolPath("localcdn"), "--root", (dir / "root").string(), "--update-info",
+                      (dir / "reply.json").string(), "--port", "0", "--tls-cert", (dir / "cert.pem").string(), "--tls-key",
+                      (dir / "cert.pem").string()});
+    const std::string output = bad.AllOutput();
+    EXPECT_EQ(bad.Wait(), 1);
+    EXPECT_NE(output.find("cannot be used"), std::string::npos) << output;
+    ChildProcess half({testsupport::BuiltToolPath("localcdn"), "--root", (dir / "root").string(), "--update-info",
+                       (dir / "reply.json").string(), "--tls-cert", (dir / "cert.pem").string()});
+    EXPECT_EQ(half.Wait(), 2);
 }

@@ -2,6 +2,7 @@
 // except the read-only facts, which are fixed after Initialize and safe from any thread.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,13 +55,20 @@ public:
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);  // -1 or 0: as fast as possible
 
-    static void Quit();
+    // Asks the player loop to end after the current frame; the launcher exits with exitCode().
+    // The first request's code is kept.
+    static void Quit(int exitCode = 0);
     static bool isQuitRequested();
+    static int exitCode();
 
-    // Opens a URL with the system's handler. On this desktop platform it is recorded (and
-    // written to the console) but no external program is started.
+    // Opens a URL with the system's handler: recorded (OpenedURLs), then handed to the URL
+    // opener. Without an opener it is only written to the console, so tests and tools never
+    // start an external program; the launcher installs the desktop's (DesktopUrlOpener.h).
     static void OpenURL(const std::string& url);
     static std::vector<std::string> OpenedURLs();
+    using UrlOpener = std::function<void(const std::string& url)>;
+    // Process-wide, main thread; returns the previous opener (an empty one restores the default).
+    static UrlOpener SetUrlOpener(UrlOpener opener);
 };
 
 class SystemInfo {

@@ -1,0 +1,99 @@
+# The demo's servers over HTTPS on free loopback ports, for ./run demo and
+# bench/launch_startup.sh (sourced; bash). Both use the certificate that `demo/make-cdn tls OUT`
+# wrote into OUT/tls.
+#
+#   demo_servers_start TOOLS_DIR OUT   the update-info service (tools/localcdn, which also takes
+#                                      the event reports; log OUT/localcdn.log) on a port the
+#                                      system picks, and the CDN (nginx serving OUT/cdn, its
+#                                      configuration and logs in OUT/nginx) on a random free port,
+#                                      tried again when another program takes it first; sets
+#                                      DEMO_INFO_ORIGIN and DEMO_CDN_ORIGIN ("https://127.0.0.1:PORT")
+#                                      and returns 1 (with the reason on stderr) when one fails
+#   demo_servers_stop                  stops them and waits for them
+#
+# The callers stop the servers from their EXIT trap and turn signals into exits, so that the
+# servers go on every way out.
+
+DEMO_SERVER_PIDS=()
+
+demo_servers_stop() {
+    local pid
+    for pid in "${DEMO_SERVER_PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+    for pid in "${DEMO_SERVER_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    DEMO_SERVER_PIDS=()
+}
+
+demo_servers_start() {
+    local tools=$1 out
+    out=$(cd "$2" && pwd)
+    mkdir -p "$out/cdn"
+    local log="$out/localcdn.log"
+    : > "$log"
+    "$tools/localcdn/localcdn" --root "$out/cdn" --update-info "$out/update_info.json" --port 0 \
+        --tls-cert "$out/tls/server.pem" --tls-key "$out/tls/server.key" > >(tee "$log") 2>&1 &
+    local info_pid=$!
+    DEMO_SERVER_PIDS+=("$info_pid")
+    local tries=0 info_port=""
+    until info_port=$(sed -n 's|^localcdn: listening on https://127.0.0.1:\([0-9]*\)$|\1|p' "$log") && [ -n "$info_port" ]; do
+        if ! kill -0 "$info_pid" 2>/dev/null || [ $((tries += 1)) -gt 200 ]; then
+            echo "the update-info service did not start (see above)" >&2
+            return 1
+        fi
+        sleep 0.05
+    done
+
+    local nginx_dir="$out/nginx" nginx_bin cdn_port="" port nginx_pid waited
+    nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
+    rm -rf "$nginx_dir"
+    mkdir -p "$nginx_dir/tmp"
+    for _ in 1 2 3 4 5 6 7 8; do
+        port=$((20000 + RANDOM % 40000))
+        cat > "$nginx_dir/nginx.conf" <<CONF
+daemon off;
+worker_processes 1;
+$([ "$(id -u)" -eq 0 ] && echo "user root;")
+pid $nginx_dir/nginx.pid;
+error_log $nginx_dir/error.log warn;
+events { worker_connections 256; }
+http {
+    access_log $nginx_dir/access.log;
+    sendfile on;
+    client_body_temp_path $nginx_dir/tmp/body;
+    proxy_temp_path $nginx_dir/tmp/proxy;
+    fastcgi_temp_path $nginx_dir/tmp/fastcgi;
+    uwsgi_temp_path $nginx_dir/tmp/uwsgi;
+    scgi_temp_path $nginx_dir/tmp/scgi;
+    types { }
+    default_type application/octet-stream;
+    server {
+        listen 127.0.0.1:$port ssl;
+        ssl_certificate $out/tls/server.pem;
+        ssl_certificate_key $out/tls/server.key;
+        root $out/cdn;
+    }
+}
+CONF
+        : > "$nginx_dir/error.log"
+        "$nginx_bin" -p "$nginx_dir" -e "$nginx_dir/error.log" -c "$nginx_dir/nginx.conf" &
+        nginx_pid=$!
+        waited=0
+        while kill -0 "$nginx_pid" 2>/dev/null && ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
+            [ $((waited += 1)) -gt 200 ] && break
+            sleep 0.05
+        done
+        if kill -0 "$nginx_pid" 2>/dev/null && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+            DEMO_SERVER_PIDS+=("$nginx_pid")
+            cdn_port=$port
+            break
+        fi
+        kill -TERM "$nginx_pid" 2>/dev/null || true
+        wait "$nginx_pid" 2>/dev/null || true
+    done
+    if [ -z "$cdn_port" ]; then
+        echo "nginx did not start:" >&2
+        cat "$nginx_dir/error.log" >&2
+        return 1
+    fi
+    DEMO_INFO_ORIGIN="https://127.0.0.1:$info_port"
+    DEMO_CDN_ORIGIN="https://127.0.0.1:$cdn_port"
+}
