@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "Core/Bundle/AssetMgr.h"
 #include "Core/Bundle/BundleMgr.h"
 #include "Core/Component/ObjectMgr.h"
@@ -11,6 +13,7 @@
 #include "Core/HotUpdate/BackLoad/BackLoadMgr.h"
 #include "Core/Notify/NotifyMgr.h"
 #include "Logic/LaunchApp.h"
+#include "KQFramework/Tools/GCMonitorPro.h"
 #include "Logic/LoadView.h"
 #include "SDK/SDKManager.h"
 #include "engine/bundles/Assets.h"
@@ -26,10 +29,19 @@ constexpr int kTimerFirings = 3;
 // How long the game waits for the background loader's stage before it quits all the same.
 constexpr double kBackgroundStageSeconds = 20;
 constexpr double kLoginSeconds = 10;
+constexpr float kGameScreenSeconds = 1;
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     return text;
+}
+
+// The account's id from the login record, never its token.
+std::string AccountName(const std::string& account) {
+    const auto json = nlohmann::json::parse(account, nullptr, false);
+    if (json.is_object() && json.contains("uid") && json["uid"].is_string())
+        return "account " + json["uid"].get<std::string>();
+    return "an account record of " + std::to_string(account.size()) + " characters";
 }
 
 }  // namespace
@@ -47,9 +59,16 @@ engine::Routine DemoGame::Run(engine::Ref<DemoGame> self) {
     co_await UseTimer();
     co_await UseBundles();
     co_await LogIn();
-    // The memory monitor goes here once it lands: KQFramework::GCMonitorPro::Instance();
+    // The memory monitor overlay: frame rate, heap figures and the force-collection button. It
+    // starts drawing from its first frame, so the released screen already shows it.
+    KQFramework::GCMonitorPro::Instance();
+    co_await engine::NextFrame{};
+    Say("memory monitor: shown in the top-right corner");
     HandBack();
     co_await AwaitBackgroundStage();
+    // A moment of the game's own screen (and the monitor) before the sample quits.
+    engine::WaitForSecondsRealtime look{kGameScreenSeconds};
+    co_await look;
     Say("quit: the sample game is done (exit status 0)");
     engine::Application::Quit(0);
 }
@@ -106,7 +125,7 @@ engine::Routine DemoGame::LogIn() {
         const auto* res = notification.Find("res");
         const auto* uri = notification.Find("uri");
         const auto* msg = notification.Find("msg");
-        *result = (res && *res ? **res : std::string("?")) + (uri && *uri ? ", account " + **uri : std::string()) +
+        *result = (res && *res ? **res : std::string("?")) + (uri && *uri ? ", " + AccountName(**uri) : std::string()) +
                   (msg && *msg ? ", " + **msg : std::string());
     });
     SDK::SDKManager::ReqLogin({});

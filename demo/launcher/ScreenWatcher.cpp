@@ -45,6 +45,8 @@ void ScreenWatcher::LateUpdate() {
             mReleased = true;
             std::printf("[screen] released: the game has taken over\n");
             std::fflush(stdout);
+            // The game's own screen from here on (the sample game shows the memory monitor).
+            if (!mOptions.screenshotFolder.empty()) Screenshot("released");
         }
         return;
     }

@@ -5,7 +5,8 @@
 //     shown changes ("[screen] 正在更新资源:1.5MB/3MB | 50% | page -"), and one line when the
 //     game logic has released the screen;
 //   - with a screenshot folder, writes a PNG of the UI (1280x720) at the first frame, at each
-//     page change and each time the bar's shown fill enters another tenth (NNN-<what>.png);
+//     page change, each time the bar's shown fill enters another tenth, and once when the game
+//     logic has released the screen (NNN-<what>.png);
 //   - headless, where no player can press a button, ends the run when a page shows that waits
 //     for one (connection failure: status 1, new app version: 3, restart required, mobile data
 //     or privacy: 4), once the failure report has left (or after 3 s).

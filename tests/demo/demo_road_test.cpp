@@ -66,11 +66,12 @@ void ExpectGameRan(const std::string& output) {
                            "[game] event bus: OpenLobbyUI(\"lobby\")",
                            "[game] timer: a 250 ms TimerEvent on ObjectMgr fired 3 times",
                            "[game] bundle ui/main through BundleMgr", "Resources 101, from the local CDN.",
-                           "[game] login through the channel SDK (demo): success, account {\"uid\":\"demo-player-1\"",
-                           "[game] hand-back: LoadView.Release", "[game] quit: the sample game is done (exit status 0)",
+                           "[game] login through the channel SDK (demo): success, account demo-player-1",
+                           "[game] memory monitor: shown", "[game] hand-back: LoadView.Release", "[game] quit: the sample game is done (exit status 0)",
                            "[screen] released: the game has taken over", "[launcher] stopping after"});
     EXPECT_EQ(output.find("[App::LoadMetadata]"), std::string::npos);  // every metadata image supplemented
     EXPECT_EQ(Count(output, "[game] GameEntry.StartGame"), 1u);
+    EXPECT_EQ(output.find("demo-token"), std::string::npos);  // the login token is never printed
 }
 
 // Whether the folder holds a screenshot whose name ends so.
@@ -176,6 +177,8 @@ TEST_F(DemoRoadTest, UpdatesAFreshInstallOverHttpsThenFindsItCurrent) {
     // Screenshots: the first frame, then the bar's tenths.
     EXPECT_TRUE(fs::exists(out / "shots-writable" / "001-start.png"));
     EXPECT_GE(std::distance(fs::directory_iterator(out / "shots-writable"), fs::directory_iterator()), 3);
+    // And the game's own screen once the loading screen is released (the memory monitor).
+    EXPECT_TRUE(HasScreenshot(out / "shots-writable", "-released.png"));
 
     const auto publishedList = ListEntries(published / "Md5Config.txt");
     EXPECT_EQ(ListEntries(root / "Md5Config.txt"), publishedList);
