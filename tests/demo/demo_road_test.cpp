@@ -67,8 +67,8 @@ void ExpectGameRan(const std::string& output) {
                            "[game] timer: a 250 ms TimerEvent on ObjectMgr fired 3 times",
                            "[game] bundle ui/main through BundleMgr", "Resources 101, from the local CDN.",
                            "[game] login through the channel SDK (demo): success, account demo-player-1",
-                           "[game] memory monitor: shown", "[game] hand-back: LoadView.Release", "[game] quit: the sample game is done (exit status 0)",
-                           "[screen] released: the game has taken over", "[launcher] stopping after"});
+                           "[game] memory monitor: shown", "[game] hand-back: LoadView.Release", "[screen] released: the game has taken over",
+                           "[game] quit: the sample game is done (exit status 0)", "[launcher] stopping after"});
     EXPECT_EQ(output.find("[App::LoadMetadata]"), std::string::npos);  // every metadata image supplemented
     EXPECT_EQ(Count(output, "[game] GameEntry.StartGame"), 1u);
     EXPECT_EQ(output.find("demo-token"), std::string::npos);  // the login token is never printed
