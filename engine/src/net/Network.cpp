@@ -534,6 +534,9 @@ private:
         t.pool = t.spec.poolKey + '\n' + std::to_string(generation);
         auto [it, inserted] = mPools.try_emplace(t.pool);
         Pool& pool = it->second;
+        // In use before the prune below, which closes only idle pools: a new one is the least
+        // recently used of all, and its list may have been replaced since t.trust was read.
+        ++pool.active;
         if (inserted) {
             pool.reusable = t.spec.poolReusable;
             pool.trustGeneration = generation;
@@ -544,7 +547,6 @@ private:
             }
             PrunePools();
         }
-        ++pool.active;
         return pool.share;
     }
 
