@@ -1,8 +1,11 @@
 #include "engine/core/Engine.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "core/EngineState.h"
@@ -54,10 +57,27 @@ void ApplyDefaults(LaunchOptions& o) {
     if (o.deviceUniqueIdentifier.empty()) o.deviceUniqueIdentifier = MachineDeviceId();
 }
 
+// The allocator's policy is the whole process's, so it is set once at start-up, not when some
+// service first needs it. Every download body is a fresh buffer of up to a few MiB: glibc
+// returns freed memory at the top of an arena to the system at once and mmaps anything above
+// 128 KiB until a large free has taught it otherwise, so each body paid its pages' faults anew
+// (the largest cost per file of many small downloads). Pin the thresholds where its own
+// adaptation would settle for such buffers.
+void PinAllocatorThresholds() {
+#if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 8 << 20);
+    });
+#endif
+}
+
 }  // namespace
 
 void Engine::Initialize(const LaunchOptions& options) {
     if (internal::gState) throw InvalidOperationException("The engine is already running.");
+    PinAllocatorThresholds();
     auto* st = new internal::EngineState();
     st->options = options;
     ApplyDefaults(st->options);

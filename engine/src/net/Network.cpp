@@ -14,7 +14,6 @@
 #include <cstring>
 #include <strings.h>
 #include <arpa/inet.h>
-#include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -371,18 +370,7 @@ class Network {
 public:
     Network() {
         static std::once_flag once;
-        std::call_once(once, [] {
-            curl_global_init(CURL_GLOBAL_DEFAULT);
-#if defined(M_TRIM_THRESHOLD) && defined(M_MMAP_THRESHOLD)
-            // Every body is a fresh buffer of up to a few MiB. glibc's allocator returns freed
-            // memory at the top of an arena to the system at once and mmaps anything above
-            // 128 KiB until a large free has taught it otherwise, so each download paid its
-            // pages' faults anew (the largest cost per file of many small ones). Pin the
-            // thresholds where its own adaptation would settle for such buffers.
-            mallopt(M_MMAP_THRESHOLD, 4 << 20);
-            mallopt(M_TRIM_THRESHOLD, 8 << 20);
-#endif
-        });
+        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         mMulti = curl_multi_init();
         // Room for the idle connections of several hosts and pools (libcurl's default scales
         // with the transfers running at the moment, which is one when they go one at a time).
@@ -534,6 +522,9 @@ private:
         t.pool = t.spec.poolKey + '\n' + std::to_string(generation);
         auto [it, inserted] = mPools.try_emplace(t.pool);
         Pool& pool = it->second;
+        // In use before the prune below, which closes only idle pools: a new one is the least
+        // recently used of all, and its list may have been replaced since t.trust was read.
+        ++pool.active;
         if (inserted) {
             pool.reusable = t.spec.poolReusable;
             pool.trustGeneration = generation;
@@ -544,7 +535,6 @@ private:
             }
             PrunePools();
         }
-        ++pool.active;
         return pool.share;
     }
 

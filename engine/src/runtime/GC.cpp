@@ -10,17 +10,24 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ENGINE_ASAN_ALLOCATOR 1
+#elif defined(__SANITIZE_THREAD__)
+#define ENGINE_TSAN_ALLOCATOR 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ENGINE_ASAN_ALLOCATOR 1
+#elif __has_feature(thread_sanitizer)
+#define ENGINE_TSAN_ALLOCATOR 1
 #endif
 #endif
 
-#ifdef ENGINE_ASAN_ALLOCATOR
-// AddressSanitizer replaces malloc; glibc's statistics would describe an arena nobody uses.
+#if defined(ENGINE_ASAN_ALLOCATOR) || defined(ENGINE_TSAN_ALLOCATOR)
+// The sanitizers replace malloc; glibc's statistics would describe an arena nobody uses.
+#define ENGINE_SANITIZER_ALLOCATOR 1
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 extern "C" size_t __sanitizer_get_heap_size();
-extern "C" void __sanitizer_purge_allocator();
+#endif
+#ifdef ENGINE_ASAN_ALLOCATOR
+extern "C" void __sanitizer_purge_allocator();  // ThreadSanitizer's runtime has no purge
 #endif
 
 namespace engine {
@@ -30,7 +37,7 @@ namespace {
 class Allocator final : public HeapStatistics {
 public:
     HeapReading Read() override {
-#ifdef ENGINE_ASAN_ALLOCATOR
+#ifdef ENGINE_SANITIZER_ALLOCATOR
         return {static_cast<int64_t>(__sanitizer_get_current_allocated_bytes()),
                 static_cast<int64_t>(__sanitizer_get_heap_size())};
 #else
@@ -40,9 +47,11 @@ public:
     }
 
     bool Trim() override {
-#ifdef ENGINE_ASAN_ALLOCATOR
+#if defined(ENGINE_ASAN_ALLOCATOR)
         __sanitizer_purge_allocator();
         return true;
+#elif defined(ENGINE_TSAN_ALLOCATOR)
+        return false;
 #else
         return malloc_trim(0) == 1;
 #endif

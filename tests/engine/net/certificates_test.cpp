@@ -321,4 +321,28 @@ TEST_F(TlsTest, EveryNewConnectionIsJudgedAndNoneIsLentAcrossRules) {
     EXPECT_EQ(processCalls.load(), 1);
 }
 
+// More rules than idle pools are kept, one after another: the pool a new rule opens is in use
+// from the start, so it is never the one closed to make room. Each rule judges its own
+// connection once, and a refusing rule never gets a connection another rule accepted.
+TEST_F(TlsTest, ANewRulesPoolIsNeverClosedToMakeRoom) {
+    auto fetch = [&](const std::string& rule, bool answer, std::atomic<int>* calls) {
+        auto req = engine::WebRequest::Create(mGood->url(), "GET");
+        req->SetDownloadHandler(std::make_unique<engine::DownloadHandlerBuffer>());
+        req->SetCertificateHandler(std::make_shared<RuleHandler>(rule, answer, calls));
+        auto op = req->SendWebRequest();
+        EXPECT_TRUE(PumpFramesUntil([&] { return op->isDone(); }));
+        return req->result();
+    };
+    constexpr int kRules = 12;
+    std::atomic<int> accepting[kRules] = {}, refusing[kRules] = {};
+    for (int i = 0; i < kRules; ++i) {
+        const std::string yes = "yes" + std::to_string(i), no = "no" + std::to_string(i);
+        EXPECT_EQ(fetch(yes, true, &accepting[i]), engine::WebRequestResult::Success) << yes;
+        EXPECT_EQ(fetch(yes, true, &accepting[i]), engine::WebRequestResult::Success) << yes;
+        EXPECT_EQ(accepting[i].load(), 1) << yes;
+        EXPECT_EQ(fetch(no, false, &refusing[i]), engine::WebRequestResult::ConnectionError) << no;
+        EXPECT_EQ(refusing[i].load(), 1) << no;
+    }
+}
+
 #endif

@@ -15,9 +15,12 @@
 // tells whether the image is a metadata library that our build made for this machine and that
 // was not supplemented before.
 //
-// Bad images never crash the process: every check that the system's loader would not make, or
-// would make only by faulting (segments past the end of the image), is made here first.
-// Load raises BadImageFormatException with the reason; SupplementMetadata answers with a code.
+// A wrong or cut image never crashes the process: every check of the image's layout that the
+// system's loader would not make, or would make only by faulting (segments past the end of the
+// image), is made here first. Damage inside the segments (code, symbols, relocations) is not
+// seen and can crash the process as the library loads, as with any damaged library; the
+// update's MD5 lists are what keep such files out. Load raises BadImageFormatException with the
+// reason; SupplementMetadata answers with a code.
 // Both may be called on any thread; they take one lock, which a library's static constructors
 // may take again (a library may load another one while it loads).
 #pragma once

@@ -1,7 +1,7 @@
 // The class library's collector queries and control, mapped onto a C++ process that has no
 // garbage collector but a malloc heap (docs/MEMORY.md):
 //   GetTotalMemory(false)       heap bytes in use, from the allocator's own statistics
-//                               (glibc mallinfo2: uordblks + hblkhd; under AddressSanitizer its
+//                               (glibc mallinfo2: uordblks + hblkhd; under a sanitizer its
 //                               allocator's count)
 //   Collect()                   a full collection request: the allocator's trim (malloc_trim),
 //                               which gives free heap memory back to the system
@@ -38,7 +38,7 @@ public:
     virtual bool IncrementalCollection() { return false; }
 };
 
-// The allocator's statistics: glibc's, or AddressSanitizer's allocator in sanitized builds.
+// The allocator's statistics: glibc's, or the sanitizer's allocator in sanitized builds.
 std::shared_ptr<HeapStatistics> AllocatorHeapStatistics();
 
 class GC {
