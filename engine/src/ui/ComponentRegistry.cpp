@@ -6,6 +6,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/SceneDescription.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -245,19 +246,26 @@ void RegisterEngineTypes(std::map<std::string, ComponentType>&) {
         .Extends("Selectable")
         .Property("isOn", &Toggle::SetIsOnWithoutNotify)
         .Property("graphic", &Toggle::SetGraphic);
+    const Names<SlideDirection> directions{{"LeftToRight", SlideDirection::LeftToRight},
+                                           {"RightToLeft", SlideDirection::RightToLeft},
+                                           {"BottomToTop", SlideDirection::BottomToTop},
+                                           {"TopToBottom", SlideDirection::TopToBottom}};
     R::Register<Slider>("Slider")
         .Extends("Selectable")
         .Property("minValue", &Slider::SetMinValue)
         .Property("maxValue", &Slider::SetMaxValue)
         .Property("wholeNumbers", &Slider::SetWholeNumbers)
         .Property("value", &Slider::SetValueWithoutNotify)
-        .Enum("direction", &Slider::SetDirection,
-              Names<Slider::Direction>{{"LeftToRight", Slider::Direction::LeftToRight},
-                                       {"RightToLeft", Slider::Direction::RightToLeft},
-                                       {"BottomToTop", Slider::Direction::BottomToTop},
-                                       {"TopToBottom", Slider::Direction::TopToBottom}})
+        .Enum("direction", &Slider::SetDirection, directions)
         .Property("fillRect", &Slider::SetFillRect)
         .Property("handleRect", &Slider::SetHandleRect);
+    R::Register<Scrollbar>("Scrollbar")
+        .Extends("Selectable")
+        .Property("handleRect", &Scrollbar::SetHandleRect)
+        .Enum("direction", &Scrollbar::SetDirection, directions)
+        .Property("numberOfSteps", &Scrollbar::SetNumberOfSteps)
+        .Property("size", &Scrollbar::SetSize)
+        .Property("value", &Scrollbar::SetValueWithoutNotify);
     internal::RegisterLayoutTypes();
 }
 

@@ -108,9 +108,8 @@ void Slider::SetHandleRect(const Ref<RectTransform>& r) {
 }
 
 void Slider::UpdateVisuals() {
-    const bool vertical = mDirection == Direction::BottomToTop || mDirection == Direction::TopToBottom;
-    const bool reversed = mDirection == Direction::RightToLeft || mDirection == Direction::TopToBottom;
-    const int axis = vertical ? 1 : 0;
+    const bool reversed = IsReversed(mDirection);
+    const int axis = AxisOf(mDirection);
     const float n = normalizedValue();
     auto set = [axis](Vector2& v, float x) { (axis ? v.y : v.x) = x; };
     if (mFillRect) {
@@ -141,8 +140,8 @@ void Slider::UpdateFromPointer(const PointerEventData& eventData) {
     if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(area, eventData.position, eventData.pressEventCamera, local))
         return;
     const Rect r = area->rect();
-    const bool vertical = mDirection == Direction::BottomToTop || mDirection == Direction::TopToBottom;
-    const bool reversed = mDirection == Direction::RightToLeft || mDirection == Direction::TopToBottom;
+    const bool vertical = AxisOf(mDirection) == 1;
+    const bool reversed = IsReversed(mDirection);
     const float span = vertical ? r.height : r.width;
     if (span <= 0) return;
     float n = Clamp01(((vertical ? local.y - r.y : local.x - r.x)) / span);

@@ -1,8 +1,7 @@
-// Scene-description names of the layout components and the scrollbar.
+// Scene-description names of the layout components.
 #include "engine/ui/ComponentRegistry.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/LayoutGroup.h"
-#include "engine/ui/Scrollbar.h"
 
 namespace engine::ui {
 
@@ -41,18 +40,6 @@ void RegisterLayoutTypes() {
         .Property("spacing", &LayoutGroup::SetSpacing);
     R::Register<VerticalLayoutGroup>("VerticalLayoutGroup").Extends("LayoutGroup");
     R::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup").Extends("LayoutGroup");
-    using D = Scrollbar::Direction;
-    R::Register<Scrollbar>("Scrollbar")
-        .Extends("Selectable")
-        .Property("handleRect", &Scrollbar::SetHandleRect)
-        .Enum("direction", &Scrollbar::SetDirection,
-              std::vector<std::pair<std::string, D>>{{"LeftToRight", D::LeftToRight},
-                                                     {"RightToLeft", D::RightToLeft},
-                                                     {"BottomToTop", D::BottomToTop},
-                                                     {"TopToBottom", D::TopToBottom}})
-        .Property("numberOfSteps", &Scrollbar::SetNumberOfSteps)
-        .Property("size", &Scrollbar::SetSize)
-        .Property("value", &Scrollbar::SetValueWithoutNotify);
 }
 
 }  // namespace internal

@@ -63,12 +63,15 @@ uint32_t PackColor(Color c) {
 struct UiRenderer::Impl final : Painter {
     cairo_t* cr = nullptr;
     float screenHeight = 0;
-    // Tinted copies of sprites, by sprite and colour; dropped when the sprite is gone.
+    // Tinted copies of sprites, by sprite and colour; dropped when the sprite is gone or a frame
+    // went by without drawing them (a changing tint would otherwise keep a copy per colour).
     struct Tinted {
         std::weak_ptr<Object> sprite;
         UiImage pixels;
+        uint64_t used;  // the frame that last drew it
     };
     std::map<std::pair<int64_t, uint32_t>, Tinted> tinted;
+    uint64_t frame = 0;
 
     static void SetColor(cairo_t* cr, Color c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
@@ -87,14 +90,16 @@ struct UiRenderer::Impl final : Painter {
         if (rgb == Color::white()) return sprite.texture();
         const auto key = std::make_pair(sprite.GetInstanceID(), PackColor(rgb));
         auto it = tinted.find(key);
-        if (it == tinted.end()) {
+        if (it != tinted.end()) {
+            it->second.used = frame;
+        } else {
             UiImage copy = sprite.texture();
             for (int y = 0; y < copy.height(); ++y)
                 for (int x = 0; x < copy.width(); ++x) {
                     const Color p = copy.GetPixel(x, y);
                     copy.SetPixel(x, y, {p.r * tint.r, p.g * tint.g, p.b * tint.b, p.a});
                 }
-            it = tinted.emplace(key, Tinted{const_cast<Sprite&>(sprite).weak_from_this(), std::move(copy)}).first;
+            it = tinted.emplace(key, Tinted{const_cast<Sprite&>(sprite).weak_from_this(), std::move(copy), frame}).first;
         }
         return it->second.pixels;
     }
@@ -196,9 +201,11 @@ struct UiRenderer::Impl final : Painter {
         cairo_restore(cr);
     }
 
+    // At the start of a frame: keeps what the previous frame drew.
     void PurgeTinted() {
+        ++frame;
         for (auto it = tinted.begin(); it != tinted.end();)
-            it = it->second.sprite.expired() ? tinted.erase(it) : std::next(it);
+            it = it->second.sprite.expired() || it->second.used + 1 < frame ? tinted.erase(it) : std::next(it);
     }
 };
 

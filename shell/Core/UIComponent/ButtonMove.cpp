@@ -1,6 +1,7 @@
 #include "Core/UIComponent/ButtonMove.h"
 
 #include "Core/UIComponent/ButtonAnimation.h"
+#include "engine/ui/RectTransform.h"
 
 void ButtonMove::OnPointerDown(engine::ui::PointerEventData& eventData) {
     ButtonBase::OnPointerDown(eventData);
@@ -15,7 +16,13 @@ void ButtonMove::OnPointerUp(engine::ui::PointerEventData& eventData) {
         SetPosition(DownTargetPos);
 }
 
-void ButtonMove::onAwake() { OriginPos = ControlRoot->transform()->localPosition(); }
+void ButtonMove::onAwake() {
+    // A UI element's local position follows its parent's rectangle only when read through its
+    // rectangle: the Transform alone may still hold where it sat while its scene was built.
+    const auto transform = ControlRoot->transform();
+    const auto rect = engine::ui::RectTransform::Of(*transform);
+    OriginPos = rect ? rect->localPosition() : transform->localPosition();
+}
 
 void ButtonMove::onEnable() {
     mTaskQueue.Clear();

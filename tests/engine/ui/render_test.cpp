@@ -5,6 +5,7 @@
 
 #include "UiTestSupport.h"
 #include "engine/core/Console.h"
+#include "engine/runtime/GC.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/SceneDescription.h"
 #include "engine/ui/Text.h"
@@ -211,4 +212,20 @@ TEST_F(RenderTest, SpritesAreStretchedTintedAndClippedByFill) {
     EXPECT_TRUE(Near(At(f, 110, 150), {1, 0.5f, 0, 1}, 0.03f));  // white texel tinted orange
     EXPECT_TRUE(Near(At(f, 290, 150), {0, 0, 1, 1}, 0.03f));     // transparent texel shows the clear colour
     EXPECT_FALSE(Sprite::LoadFromFile((kHere / "data" / "missing.png").string()));
+}
+
+TEST_F(RenderTest, ATintThatChangesEveryFrameKeepsNoCopiesOfFramesGoneBy) {
+    // Each tint of a sprite is drawn from a tinted copy of its pixels; a tint that changes every
+    // frame (a colour animation) must not leave a copy behind per frame.
+    auto image = Box(MakeCanvas(), {0, 0, 256, 256}, {1, 0, 0, 1});
+    image->SetSprite(Sprite::Create("white", UiImage(256, 256, 0xFFFFFFFFu)));  // 256 KB of pixels
+    UiRenderer renderer(320, 180);  // a small frame: the copies are the sprite's size
+    renderer.Render();
+    const int64_t before = GC::GetTotalMemory(false);
+    for (int i = 1; i <= 100; ++i) {
+        image->SetColor({1, static_cast<float>(i) / 100, 0, 1});
+        renderer.Render();
+    }
+    EXPECT_LT(GC::GetTotalMemory(false) - before, 8 << 20) << "bytes kept for 100 tints of a 256 KB sprite";
+    EXPECT_TRUE(Near(At(renderer.frame(), 10, 10), {1, 1, 0, 1}, 0.03f)) << "the last tint is drawn";
 }

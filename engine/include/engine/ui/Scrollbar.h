@@ -19,7 +19,7 @@ class Scrollbar : public Selectable,
                   public IDragHandler,
                   public IInitializePotentialDragHandler {
 public:
-    enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+    using Direction = SlideDirection;
 
     float value() const noexcept;
     void SetValue(float value);
@@ -44,8 +44,8 @@ protected:
     void OnDestroy() override { mOnValueChanged.Clear(); }
 
 private:
-    int axis() const noexcept { return mDirection == Direction::BottomToTop || mDirection == Direction::TopToBottom ? 1 : 0; }
-    bool reversed() const noexcept { return mDirection == Direction::RightToLeft || mDirection == Direction::TopToBottom; }
+    int axis() const noexcept { return AxisOf(mDirection); }
+    bool reversed() const noexcept { return IsReversed(mDirection); }
     void Set(float v, bool notify);
     void UpdateVisuals();
     Ref<RectTransform> Area() const;

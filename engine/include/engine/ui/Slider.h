@@ -16,7 +16,7 @@ class Slider : public Selectable,
                public IDragHandler,
                public IInitializePotentialDragHandler {
 public:
-    enum class Direction { LeftToRight = 0, RightToLeft, BottomToTop, TopToBottom };
+    using Direction = SlideDirection;
 
     float value() const noexcept { return mValue; }
     void SetValue(float value);

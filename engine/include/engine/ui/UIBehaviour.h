@@ -21,7 +21,6 @@ protected:
     UIBehaviour() = default;
     virtual void OnRectTransformDimensionsChange() {}
     virtual void OnTransformParentChanged() {}
-    virtual void OnCanvasHierarchyChanged() {}
 
 private:
     friend class RectTransform;

@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Core/UIComponent/ButtonMove.h"
 #include "Core/UIComponent/ButtonScale.h"
 #include "Core/UIComponent/ButtonScaleAlpha.h"
 #include "UiComponentTest.h"
 #include "engine/core/Time.h"
+#include "engine/ui/SceneDescription.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -214,6 +217,28 @@ TEST_F(ButtonsTest, MoveFollowsTargetAndOriginAlongTheCurves) {
     Frame(0.1f);
     EXPECT_EQ(PositionOf(button), origin);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ButtonsTest, MoveRestsWhereTheSceneLaysItsRootOut) {
+    // While a scene is built its canvas does not cover the screen yet; the face's rest position
+    // is where it sits in the stretched button once the canvas does, when the button wakes.
+    const auto description = nlohmann::json::parse(R"({"objects": [{"name": "Screen",
+      "components": [{"component": "Canvas", "sortingOrder": 1}], "children": [
+      {"name": "Button", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+       "components": [{"component": "Image"}, {"component": "ButtonMove", "ControlRoot": {"ref": "./Face"},
+         "DownCure": [[0, 1], [0.1, 1]], "UpCure": [[0, 0.5], [0.1, 1]], "DownTargetPos": [0, -4, 0]}],
+       "children": [{"name": "Face", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                               "sizeDelta": [50, 50], "anchoredPosition": [10, 10]}}]}]}]})");
+    const auto roots = SceneReader().Build(description);
+    ASSERT_EQ(roots.size(), 1u);
+    const auto face = roots[0]->transform()->Find("Button")->Find("Face")->GetComponent<RectTransform>();
+    Frame();
+    const Vector3 laidOut{10 - 640, 10 - 360, 0};  // from the centre of the screen-sized button
+    uitest::ExpectNear(face->localPosition(), {laidOut.x, laidOut.y}, "before the press");
+    Tap({640, 360}, 0.05f);
+    Frames(4, 0.05f);
+    uitest::ExpectNear(face->localPosition(), {laidOut.x, laidOut.y}, "back at rest after the release");
+    EXPECT_EQ(face->anchoredPosition(), (Vector2{10, 10}));
 }
 
 TEST_F(ButtonsTest, MissingRootOrShortCurveTurnsOffOnlyThatAnimation) {
