@@ -201,6 +201,23 @@ TEST_F(BackLoadFaultTest, GameLogicStageRequestFollowsTheStoredStageAndTheRunnin
     EXPECT_EQ(events[1].id, GameEvent::BackDownLoadOver);
 }
 
+// The build tools publish an empty staged list for a set without later stages: the game
+// logic's request then ends at once with the stage stored, as the start-up update's does,
+// instead of fetching the list again and again.
+TEST_F(BackLoadFaultTest, GameLogicStageRequestOnAnEmptyPublishedListEndsWithTheStage) {
+    server.Put("/CdnMd5Config.txt", "");
+    AppConfig::sCdnUrl() = server.Base();
+
+    ASSERT_TRUE(BackLoadMgr::GetInstance()->BeginLoad(2));
+    ASSERT_TRUE(WaitUntilGone(10));
+    testsupport::PumpFramesFor(0.3);
+
+    EXPECT_EQ(server.Hits("/CdnMd5Config.txt"), 1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].id, GameEvent::BackDownLoadOver);
+    EXPECT_EQ(engine::SettingsStore::GetInt("BackLoadCdn"), 2);
+}
+
 // A higher stage cancels the running load: the file in flight is abandoned (its late answer
 // writes nothing) and the new list is fetched and loaded to the end.
 TEST_F(BackLoadFaultTest, HigherStageCancelsTheRunningLoad) {
