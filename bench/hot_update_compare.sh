@@ -68,34 +68,16 @@ keys=(--aes-key-file "$work/session.key" --aes-iv-file "$work/iv.b64")
 printf '{}' >"$work/update_info.json"
 "$tools/localcdn/localcdn" --root "$work/tmp" --update-info "$work/update_info.json" --port 0 >"$work/logs/localcdn.log" 2>&1 &
 localcdn_pid=$!
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
-cat >"$work/nginx.conf" <<CONF
-daemon off;
-worker_processes 1;
-pid $work/nginx.pid;
-error_log $work/logs/error.log warn;
-events { worker_connections 64; }
-http {
-    access_log off;
-    sendfile on;
-    tcp_nopush on;
-    keepalive_requests 100000;
-    client_body_temp_path $work/tmp/body;
-    proxy_temp_path $work/tmp/proxy;
-    fastcgi_temp_path $work/tmp/fastcgi;
-    uwsgi_temp_path $work/tmp/uwsgi;
-    scgi_temp_path $work/tmp/scgi;
+. bench/support/nginx.sh
+port=$(free_port)
+chmod -R a+rX "$work/www"
+nginx_start "$work" 1 "    keepalive_requests 100000;
     types { }
     default_type application/octet-stream;
     server {
         listen 127.0.0.1:$port;
         root $work/www;
-    }
-}
-CONF
-chmod -R a+rX "$work/www"
-nginx -c "$work/nginx.conf" -p "$work" &
-nginx_pid=$!
+    }"
 trap 'kill "$nginx_pid" "$localcdn_pid" 2>/dev/null; wait "$nginx_pid" "$localcdn_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do
     grep -q "listening on" "$work/logs/localcdn.log" && curl -s -o /dev/null "http://127.0.0.1:$port/" && break

@@ -10,11 +10,40 @@
 #                                      DEMO_INFO_ORIGIN and DEMO_CDN_ORIGIN ("https://127.0.0.1:PORT")
 #                                      and returns 1 (with the reason on stderr) when one fails
 #   demo_servers_stop                  stops them and waits for them
+#   nginx_config ...                   the nginx configuration (below; the benchmarks' nginx too)
 #
 # The callers stop the servers from their EXIT trap and turn signals into exits, so that the
 # servers go on every way out.
 
 DEMO_SERVER_PIDS=()
+
+# nginx_config DIR WORKERS ACCESS_LOG HTTP_BLOCK: prints the configuration of an nginx run in
+# the foreground (daemon off) with DIR as its folder (pid file, error log, DIR/tmp for its
+# temporary files), WORKERS workers, ACCESS_LOG ("off" or a file) and HTTP_BLOCK (server blocks
+# and settings of its own) inside the http block. As root, the workers run as root too, so that
+# they can read private folders.
+nginx_config() {
+    local dir=$1 workers=$2 access=$3 block=$4
+    cat <<CONF
+daemon off;
+worker_processes $workers;
+$([ "$(id -u)" -eq 0 ] && echo "user root;")
+pid $dir/nginx.pid;
+error_log $dir/error.log warn;
+events { worker_connections 256; }
+http {
+    access_log $access;
+    sendfile on;
+    tcp_nopush on;
+    client_body_temp_path $dir/tmp/body;
+    proxy_temp_path $dir/tmp/proxy;
+    fastcgi_temp_path $dir/tmp/fastcgi;
+    uwsgi_temp_path $dir/tmp/uwsgi;
+    scgi_temp_path $dir/tmp/scgi;
+$block
+}
+CONF
+}
 
 demo_servers_stop() {
     local pid
@@ -48,31 +77,14 @@ demo_servers_start() {
     mkdir -p "$nginx_dir/tmp"
     for _ in 1 2 3 4 5 6 7 8; do
         port=$((20000 + RANDOM % 40000))
-        cat > "$nginx_dir/nginx.conf" <<CONF
-daemon off;
-worker_processes 1;
-$([ "$(id -u)" -eq 0 ] && echo "user root;")
-pid $nginx_dir/nginx.pid;
-error_log $nginx_dir/error.log warn;
-events { worker_connections 256; }
-http {
-    access_log $nginx_dir/access.log;
-    sendfile on;
-    client_body_temp_path $nginx_dir/tmp/body;
-    proxy_temp_path $nginx_dir/tmp/proxy;
-    fastcgi_temp_path $nginx_dir/tmp/fastcgi;
-    uwsgi_temp_path $nginx_dir/tmp/uwsgi;
-    scgi_temp_path $nginx_dir/tmp/scgi;
-    types { }
+        nginx_config "$nginx_dir" 1 "$nginx_dir/access.log" "    types { }
     default_type application/octet-stream;
     server {
         listen 127.0.0.1:$port ssl;
         ssl_certificate $out/tls/server.pem;
         ssl_certificate_key $out/tls/server.key;
         root $out/cdn;
-    }
-}
-CONF
+    }" > "$nginx_dir/nginx.conf"
         : > "$nginx_dir/error.log"
         "$nginx_bin" -p "$nginx_dir" -e "$nginx_dir/error.log" -c "$nginx_dir/nginx.conf" &
         nginx_pid=$!

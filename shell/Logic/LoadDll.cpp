@@ -1,27 +1,15 @@
 #include "Logic/LoadDll.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 #include "Compression/ZipUtinity.h"
 #include "Core/Bundle/BundleMgr.h"
 #include "Core/Config/DeploymentSettings.h"
 #include "Core/Util/Log.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/Time.h"
 #include "engine/io/MemoryStream.h"
-
-namespace {
-
-// Shortest text of a whole or fractional number of seconds ("30", "2.5").
-std::string SecondsText(double seconds) {
-    std::string text = std::to_string(seconds);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-    return text;
-}
-
-}  // namespace
+#include "engine/runtime/Convert.h"
 
 engine::Routine LoadDll::StartGame() { return StartGameRoutine(); }
 
@@ -98,11 +86,15 @@ void LoadDll::ItorLoadData(const engine::Ref<engine::TextAsset>& textAsset,
 double LoadDll::WaitLimitSeconds() {
     const auto text = DeploymentSettings::Get(kWaitSetting);
     if (!text) return kDefaultWaitSeconds;
-    char* end = nullptr;
-    const double seconds = std::strtod(text->c_str(), &end);
-    if (text->empty() || *end != '\0' || !std::isfinite(seconds) || seconds <= 0) {
+    // The invariant format: the process locale (a game library may set one) changes nothing.
+    double seconds = 0;
+    try {
+        seconds = engine::Convert::ToDouble(*text);
+    } catch (const std::exception&) {
+    }
+    if (!(seconds > 0)) {
         Log::w(std::string("[GameRoot::RunDll] the setting ") + kWaitSetting + " is no positive number of seconds (\"" +
-               *text + "\"); waiting " + SecondsText(kDefaultWaitSeconds) + " s");
+               *text + "\"); waiting " + engine::FormatGeneral(kDefaultWaitSeconds) + " s");
         return kDefaultWaitSeconds;
     }
     return seconds;
@@ -115,7 +107,7 @@ engine::Routine LoadDll::RunDll() {
         if (engine::Time::realtimeSinceStartup() >= deadline) {
             std::string missing = mHotfixFlag ? "" : kHotfixBundle;
             if (!mBaseFlag) missing += std::string(missing.empty() ? "" : " and ") + kBaseBundle;
-            Log::e("[GameRoot::RunDll] no usable code package " + missing + " after " + SecondsText(limit) +
+            Log::e("[GameRoot::RunDll] no usable code package " + missing + " after " + engine::FormatGeneral(limit) +
                    " s; the game logic is not started");
             if (sShowConnectionFailurePage) sShowConnectionFailurePage();
             co_return;

@@ -28,7 +28,21 @@ FaultServer::FaultServer(std::string root)
 
 void FaultServer::SetFault(const std::string& path, Fault fault, int times) {
     std::lock_guard lock(mMutex);
-    mRules[path] = Rule{fault, times};
+    Rule& rule = mRules[path];
+    rule.fault = fault;
+    rule.times = times;
+}
+
+void FaultServer::FailNext(const std::string& path, std::initializer_list<Fault> faults) {
+    std::lock_guard lock(mMutex);
+    auto& next = mRules[path].next;
+    next.insert(next.end(), faults.begin(), faults.end());
+}
+
+void FaultServer::SetSlowBody(int parts, std::chrono::milliseconds gap) {
+    std::lock_guard lock(mMutex);
+    mSlowParts = std::max(1, parts);
+    mSlowGap = gap;
 }
 
 void FaultServer::ClearFaults() {
@@ -50,9 +64,16 @@ size_t FaultServer::CountRequests(const std::string& path) const {
 FaultServer::Fault FaultServer::TakeFault(const std::string& path) {
     std::lock_guard lock(mMutex);
     auto it = mRules.find(path);
-    if (it == mRules.end() || it->second.times == 0) return Fault::None;
-    if (it->second.times > 0) --it->second.times;
-    return it->second.fault;
+    if (it == mRules.end()) return Fault::None;
+    Rule& rule = it->second;
+    if (!rule.next.empty()) {
+        const Fault fault = rule.next.front();
+        rule.next.pop_front();
+        return fault;
+    }
+    if (rule.times == 0) return Fault::None;
+    if (rule.times > 0) --rule.times;
+    return rule.fault;
 }
 
 RawReply FaultServer::Answer(const RawRequest& request) {
@@ -77,6 +98,14 @@ RawReply FaultServer::Answer(const RawRequest& request) {
             return Raw(Head(200, "OK", wrong.size()) + wrong);
         }
         case Fault::ResetMidBody: return Raw(Head(200, "OK", body.size()) + body.substr(0, body.size() / 2), true);
+        case Fault::SlowBody: {
+            RawReply r = Raw(Head(200, "OK", body.size()));
+            std::lock_guard lock(mMutex);
+            const size_t step = std::max<size_t>(1, (body.size() + mSlowParts - 1) / mSlowParts);
+            for (size_t at = 0; at < body.size(); at += step) r.parts.push_back(body.substr(at, step));
+            r.gap = mSlowGap;
+            return r;
+        }
         case Fault::None: break;
     }
     return Raw(found ? Head(200, "OK", body.size()) + body : Head(404, "Not Found", 0));

@@ -128,7 +128,8 @@ public:
     // nothing for an absent or empty text.
     static void SaveFile(const std::optional<std::string>& data, const std::string& destPath);
 
-    // The CDN base URL with one separator ensured ("./" for an empty base), then `name` as it is.
+    // A base (the CDN URL, or a folder for a destination) with one separator ensured ("./" for an
+    // empty base), then `name` as it is.
     static std::string JoinUrl(const std::string& baseUrl, const std::string& name);
 
 protected:

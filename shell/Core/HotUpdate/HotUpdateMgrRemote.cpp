@@ -9,7 +9,6 @@
 #include "Core/Config/AssetBundleConfig.h"
 #include "Core/Config/ResConfig.h"
 #include "Core/Const/GameEvent.h"
-#include "Core/File/PathUtil.h"
 #include "Core/HotUpdate/BackLoad/BackLoadMgr.h"
 #include "Core/HotUpdate/HotUpdateMgr.h"
 #include "Core/HotUpdate/UpdateInfoReply.h"
@@ -19,7 +18,6 @@
 #include "Plugins/ZUrerodevu/XPlatformUtility.h"
 #include "Plugins/ZUrerodevu/XWebRequest.h"
 #include "engine/core/Application.h"
-#include "engine/core/StringBuilder.h"
 #include "engine/runtime/GC.h"
 #include "engine/core/Time.h"
 
@@ -306,12 +304,10 @@ void HotUpdateMgr::UpdateAssetBundles(const ListRoad& road) {
         return;
     }
     mCurMd5Cfg = mUpdateBundleLst.front();
-    engine::StringBuilder dest(ResConfig::externalResDir());
-    PathUtil::EnsureEndsWithPathSep(dest);
-    dest.Append(mCurMd5Cfg->mAssetName);
     engine::GC::Collect();
     StartCoroutine(RequestRemoteWithPath(
-        JoinUrl(AppConfig::sCdnUrl().value_or(""), mCurMd5Cfg->mAssetName), road.download, dest.ToString(),
+        JoinUrl(AppConfig::sCdnUrl().value_or(""), mCurMd5Cfg->mAssetName), road.download,
+        JoinUrl(ResConfig::externalResDir(), mCurMd5Cfg->mAssetName),
         mCurMd5Cfg->mAssetName,
         [this](std::vector<uint8_t>& data, UpdateTask step, const std::optional<std::string>& destPath) {
             OnComlateLoadRemoteData(data, step, destPath);

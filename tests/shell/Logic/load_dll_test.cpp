@@ -24,6 +24,7 @@
 #include "engine/runtime/CodeLoader.h"
 #include "shell/Core/Bundle/BundleFixture.h"
 #include "support/CodeLibraries.h"
+#include "support/DecimalCommaLocale.h"
 
 namespace {
 
@@ -298,4 +299,24 @@ TEST_F(LoadDllTest, TheWaitForAMissingPackageEndsAfterItsTimeLimitInRealTime) {
         EXPECT_EQ(invocations, 0);
         engine::Time::SetTimeScale(1);
     }
+}
+
+// The limit and its line are read and written in the invariant number format: a process
+// locale that writes decimals with a comma (a game library may set one) changes neither.
+TEST_F(LoadDllTest, TheWaitLimitIsTheSameUnderADecimalCommaLocale) {
+    testsupport::DecimalCommaLocale locale;
+    if (!locale.active()) GTEST_SKIP() << locale.why();
+    DeploymentSettings::Set(LoadDll::kWaitSetting, "0.5");
+    Encrypted("generated/base.ab");
+    Package(LoadDll::kHotfixBundle, LoadDll::kHotfixAsset, GameOnly());
+    int shown = 0;
+    LoadDll::sShowConnectionFailurePage = [&shown] { ++shown; };
+    engine::ScopedConsoleCapture console;
+    Start();
+    for (int i = 0; i < 40 && shown == 0; ++i) Frame(0.05f);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(console.Count(engine::LogType::Warning), 0u);
+    EXPECT_EQ(console.Messages(engine::LogType::Error),
+              (std::vector<std::string>{"[GameRoot::RunDll] no usable code package generated/base after 0.5 s; the game "
+                                        "logic is not started"}));
 }

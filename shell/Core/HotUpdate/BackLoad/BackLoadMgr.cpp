@@ -175,12 +175,13 @@ void BackLoadMgr::StartListFetch() {
 // Worker thread.
 void BackLoadMgr::OnListDone(const std::shared_ptr<HandOver>& hand, uint64_t token, const DownloadHandler::Result& r,
                              const std::shared_ptr<engine::MemoryStream>& stream) {
-    // An empty or unreadable list is a failed fetch, not a stage without files.
+    // An unreadable list is a failed fetch. An empty one is how the build tools publish a set
+    // without later stages (the start-up update takes it so too): a list without entries.
     std::optional<AssetMd5Mgr> remote;
     if (!r.isHttpError() && stream) {
         try {
             remote.emplace();
-            remote->LoadFromBytes(stream->Data());
+            if (!stream->Data().empty()) remote->LoadFromBytes(stream->Data());
         } catch (const std::exception&) {
             remote.reset();
         }

@@ -4,130 +4,45 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <deque>
-#include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "BackLoadFixture.h"
 #include "engine/core/Console.h"
-#include "support/LoopbackHttpServer.h"
+#include "support/FaultServer.h"
 
 using BackLoadModule::BackLoadMgr;
 using namespace backloadtest;
 using namespace std::chrono_literals;
-using testsupport::RawHttpServer;
-using testsupport::RawReply;
-using testsupport::RawRequest;
 
 namespace {
 
-enum class Fault { NotFound, ServerError, WrongBytes, Stall, SlowBody };
+using Fault = testsupport::FaultServer::Fault;
 
-// Serves files by path; each path may first answer with a list of faults, one per request.
-class FaultCdn {
-public:
-    FaultCdn() : mServer([this](const RawRequest& r) { return Answer(r); }) {}
-
-    void Put(const std::string& path, const std::string& bytes) {
-        std::lock_guard lock(mMutex);
-        mFiles[path] = bytes;
-    }
-    void Put(const std::vector<File>& files) {
-        for (const File& f : files) Put("/" + f.name, f.bytes);
-        Put("/CdnMd5Config.txt", ListText(files));
-    }
-    void FailNext(const std::string& path, std::initializer_list<Fault> faults) {
-        std::lock_guard lock(mMutex);
-        for (Fault f : faults) mFaults[path].push_back(f);
-    }
-    // Body parts of a slow answer: `parts` pieces `gap` apart after the headers.
-    void SetSlowBody(int parts, std::chrono::milliseconds gap) {
-        mSlowParts = parts;
-        mSlowGap = gap;
-    }
-    int Hits(const std::string& path) const {
-        int n = 0;
-        for (const RawRequest& r : mServer.requests()) n += r.path() == path;
-        return n;
-    }
-    std::vector<std::string> Paths() const {
-        std::vector<std::string> paths;
-        for (const RawRequest& r : mServer.requests()) paths.push_back(r.path());
-        return paths;
-    }
-    std::string Base() const { return mServer.url(""); }
-    int Active() const { return mServer.activeConnections(); }
-
-private:
-    RawReply Answer(const RawRequest& r) {
-        std::string body;
-        std::optional<Fault> fault;
-        {
-            std::lock_guard lock(mMutex);
-            auto it = mFiles.find(r.path());
-            if (it == mFiles.end()) return RawReply::Text(404, "Not Found", "");
-            body = it->second;
-            auto& queue = mFaults[r.path()];
-            if (!queue.empty()) {
-                fault = queue.front();
-                queue.pop_front();
-            }
-        }
-        if (!fault) return RawReply::Text(200, "OK", body);
-        switch (*fault) {
-            case Fault::NotFound: return RawReply::Text(404, "Not Found", "gone");
-            case Fault::ServerError: return RawReply::Text(500, "Internal Server Error", "");
-            case Fault::WrongBytes: return RawReply::Text(200, "OK", body + "x");
-            case Fault::Stall: {
-                RawReply reply;
-                reply.stall = true;
-                return reply;
-            }
-            case Fault::SlowBody: {
-                RawReply reply;
-                reply.parts.push_back("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                                      "\r\nConnection: close\r\n\r\n");
-                const size_t step = (body.size() + mSlowParts - 1) / mSlowParts;
-                for (size_t at = 0; at < body.size(); at += step) reply.parts.push_back(body.substr(at, step));
-                reply.gap = mSlowGap;
-                return reply;
-            }
-        }
-        return RawReply::Text(500, "Internal Server Error", "");
-    }
-
-    mutable std::mutex mMutex;
-    std::map<std::string, std::string> mFiles;
-    std::map<std::string, std::deque<Fault>> mFaults;
-    int mSlowParts = 4;
-    std::chrono::milliseconds mSlowGap{300};
-    RawHttpServer mServer;
-};
-
+// The CDN serves the fixture's CDN folder.
 class BackLoadFaultTest : public BackLoadTest {
 protected:
-    bool WaitForHits(const std::string& path, int n, double seconds = 20) {
-        return testsupport::PumpFramesUntil([&] { return server.Hits(path) >= n; }, seconds);
+    std::string Base() const { return server.url(""); }
+    size_t Hits(const std::string& path) const { return server.CountRequests(path); }
+    bool WaitForHits(const std::string& path, size_t n, double seconds = 20) {
+        return testsupport::PumpFramesUntil([&] { return Hits(path) >= n; }, seconds);
     }
-    FaultCdn server;
+    testsupport::FaultServer server{cdn.str()};
 };
 
 // A failed download (an error status or bytes that do not match the entry's MD5) is asked for
 // again at once, without limit, and nothing wrong is ever stored or reported.
 TEST_F(BackLoadFaultTest, FailedDownloadsAreRetriedUntilTheRightBytesArrive) {
     const std::vector<File> files = {{"cdnextra/x.ab", std::string(4096, 'x'), 1, 4}};
-    server.Put(files);
+    Publish(files);
     server.FailNext("/cdnextra/x.ab", {Fault::NotFound, Fault::WrongBytes, Fault::ServerError, Fault::WrongBytes,
                                        Fault::NotFound});
 
-    BackLoadMgr::GetInstance()->BeginLoad(server.Base() + "/", ListOf(files), 1);
+    BackLoadMgr::GetInstance()->BeginLoad(Base() + "/", ListOf(files), 1);
     ASSERT_TRUE(WaitUntilGone());
     Frames(2);
 
-    EXPECT_EQ(server.Hits("/cdnextra/x.ab"), 6);  // five failures, then the file
-    EXPECT_EQ(server.Hits("//cdnextra/x.ab"), 0);  // a trailing separator is not doubled
+    EXPECT_EQ(Hits("/cdnextra/x.ab"), 6u);  // five failures, then the file
+    EXPECT_EQ(Hits("//cdnextra/x.ab"), 0u);  // a trailing separator is not doubled
     EXPECT_EQ(Stored("cdnextra/x.ab"), files[0].bytes);
     EXPECT_EQ(StoredLinesNaming("cdnextra/x.ab"), 1u);
     ASSERT_EQ(events.size(), 1u);
@@ -140,16 +55,16 @@ TEST_F(BackLoadFaultTest, FailedDownloadsAreRetriedUntilTheRightBytesArrive) {
 // arrive is not cut off.
 TEST_F(BackLoadFaultTest, TimeOutEndsASilentServerButNotASlowBody) {
     const std::vector<File> files = {{"cdnextra/big.ab", std::string(256 * 1024, 'b'), 1, 256}};
-    server.Put(files);
+    Publish(files);
     server.SetSlowBody(5, 900ms);  // about 3.6 s from the headers to the last byte
     server.FailNext("/cdnextra/big.ab", {Fault::Stall, Fault::SlowBody});
 
     const auto start = std::chrono::steady_clock::now();
-    BackLoadMgr::GetInstance()->BeginLoad(server.Base(), ListOf(files), 1);
+    BackLoadMgr::GetInstance()->BeginLoad(Base(), ListOf(files), 1);
     ASSERT_TRUE(WaitUntilGone(40));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    EXPECT_EQ(server.Hits("/cdnextra/big.ab"), 2);  // the stalled one, then the slow one only
+    EXPECT_EQ(Hits("/cdnextra/big.ab"), 2u);  // the stalled one, then the slow one only
     EXPECT_GE(seconds, 3.0 + 3.0);
     EXPECT_EQ(Stored("cdnextra/big.ab"), files[0].bytes);
 }
@@ -160,8 +75,8 @@ TEST_F(BackLoadFaultTest, GameLogicStageRequestFollowsTheStoredStageAndTheRunnin
         {"cdnextratwo/two.ab", "stage two", 2, 5},
         {"cdnextrathree/three.ab", "stage three", 3, 7},
     };
-    server.Put(files);
-    AppConfig::sCdnUrl() = server.Base();
+    Publish(files);
+    AppConfig::sCdnUrl() = Base();
 
     // The stored stage already reaches the request: nothing is fetched.
     engine::SettingsStore::SetInt("BackLoadCdn", 2);
@@ -169,7 +84,7 @@ TEST_F(BackLoadFaultTest, GameLogicStageRequestFollowsTheStoredStageAndTheRunnin
     EXPECT_FALSE(BackLoadMgr::GetInstance()->BeginLoad(2));
     engine::SettingsStore::SetInt("BackLoadCdn", 0);
     Frames(5);
-    EXPECT_TRUE(server.Paths().empty());
+    EXPECT_TRUE(server.requests().empty());
 
     // The list comes slowly: while it is being fetched the queue is not ready.
     server.SetSlowBody(3, 300ms);
@@ -189,8 +104,8 @@ TEST_F(BackLoadFaultTest, GameLogicStageRequestFollowsTheStoredStageAndTheRunnin
 
     ASSERT_TRUE(WaitUntilGone());
     Frames(2);
-    EXPECT_EQ(server.Hits("/CdnMd5Config.txt"), 1);
-    EXPECT_EQ(server.Hits("/cdnextrathree/three.ab"), 0);
+    EXPECT_EQ(Hits("/CdnMd5Config.txt"), 1u);
+    EXPECT_EQ(Hits("/cdnextrathree/three.ab"), 0u);
     EXPECT_EQ(Stored("cdnextraone/one.ab"), "stage one");
     EXPECT_EQ(Stored("cdnextratwo/two.ab"), "stage two");
     EXPECT_EQ(engine::SettingsStore::GetInt("BackLoadCdn"), 2);
@@ -201,6 +116,23 @@ TEST_F(BackLoadFaultTest, GameLogicStageRequestFollowsTheStoredStageAndTheRunnin
     EXPECT_EQ(events[1].id, GameEvent::BackDownLoadOver);
 }
 
+// The build tools publish an empty staged list for a set without later stages: the game
+// logic's request then ends at once with the stage stored, as the start-up update's does,
+// instead of fetching the list again and again.
+TEST_F(BackLoadFaultTest, GameLogicStageRequestOnAnEmptyPublishedListEndsWithTheStage) {
+    testsupport::WriteFile(cdn / "CdnMd5Config.txt", "");
+    AppConfig::sCdnUrl() = Base();
+
+    ASSERT_TRUE(BackLoadMgr::GetInstance()->BeginLoad(2));
+    ASSERT_TRUE(WaitUntilGone(10));
+    testsupport::PumpFramesFor(0.3);
+
+    EXPECT_EQ(Hits("/CdnMd5Config.txt"), 1u);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].id, GameEvent::BackDownLoadOver);
+    EXPECT_EQ(engine::SettingsStore::GetInt("BackLoadCdn"), 2);
+}
+
 // A higher stage cancels the running load: the file in flight is abandoned (its late answer
 // writes nothing) and the new list is fetched and loaded to the end.
 TEST_F(BackLoadFaultTest, HigherStageCancelsTheRunningLoad) {
@@ -208,8 +140,8 @@ TEST_F(BackLoadFaultTest, HigherStageCancelsTheRunningLoad) {
         {"cdnextraone/slow.ab", std::string(3000, 's'), 1, 3},
         {"cdnextratwo/two.ab", std::string(3000, 't'), 2, 5},
     };
-    server.Put(files);
-    AppConfig::sCdnUrl() = server.Base();
+    Publish(files);
+    AppConfig::sCdnUrl() = Base();
     server.SetSlowBody(4, 400ms);
     server.FailNext("/cdnextraone/slow.ab", {Fault::SlowBody});
     // The new load's first file is slow too, so the abandoned answer comes while it runs.
@@ -222,11 +154,11 @@ TEST_F(BackLoadFaultTest, HigherStageCancelsTheRunningLoad) {
     EXPECT_EQ(mgr->mGameState, 2);
     ASSERT_TRUE(WaitUntilGone());
     // The abandoned slow answer ends too; it must not add a second line or file.
-    ASSERT_TRUE(testsupport::PumpFramesUntil([&] { return server.Active() == 0; }, 20));
+    ASSERT_TRUE(testsupport::PumpFramesUntil([&] { return server.activeConnections() == 0; }, 20));
     testsupport::PumpFramesFor(0.3);
 
-    EXPECT_EQ(server.Hits("/CdnMd5Config.txt"), 2);
-    EXPECT_EQ(server.Hits("/cdnextraone/slow.ab"), 2);
+    EXPECT_EQ(Hits("/CdnMd5Config.txt"), 2u);
+    EXPECT_EQ(Hits("/cdnextraone/slow.ab"), 2u);
     EXPECT_EQ(Stored("cdnextraone/slow.ab"), files[0].bytes);
     EXPECT_EQ(Stored("cdnextratwo/two.ab"), files[1].bytes);
     EXPECT_EQ(StoredLinesNaming("cdnextraone/slow.ab"), 1u);
@@ -236,23 +168,23 @@ TEST_F(BackLoadFaultTest, HigherStageCancelsTheRunningLoad) {
 
 TEST_F(BackLoadFaultTest, QuittingDuringADownloadWritesNothingMore) {
     const std::vector<File> files = {{"cdnextra/q.ab", std::string(8000, 'q'), 1, 8}};
-    server.Put(files);
+    Publish(files);
     server.SetSlowBody(4, 250ms);
     server.FailNext("/cdnextra/q.ab", {Fault::SlowBody});
     engine::ScopedConsoleCapture console;
 
     auto mgr = BackLoadMgr::GetInstance();
-    mgr->BeginLoad(server.Base(), ListOf(files), 1);
+    mgr->BeginLoad(Base(), ListOf(files), 1);
     ASSERT_TRUE(WaitForHits("/cdnextra/q.ab", 1));
     mgr->OnApplicationQuit();
     EXPECT_TRUE(console.Contains("BackLoadMgr OnApplicationQuit"));
     EXPECT_FALSE(mgr);
     // The whole answer arrives and its completion runs; it must find nobody to write for.
-    ASSERT_TRUE(testsupport::PumpFramesUntil([&] { return server.Active() == 0; }, 20));
+    ASSERT_TRUE(testsupport::PumpFramesUntil([&] { return server.activeConnections() == 0; }, 20));
     testsupport::PumpFramesFor(0.5);
 
     EXPECT_TRUE(console.Contains("BackLoadMgr  onDestroy"));
-    EXPECT_EQ(server.Hits("/cdnextra/q.ab"), 1);
+    EXPECT_EQ(Hits("/cdnextra/q.ab"), 1u);
     EXPECT_EQ(Stored("cdnextra/q.ab"), "<missing>");
     EXPECT_FALSE(std::filesystem::exists(Root() / "cdnextra/q.ab.tmp"));
     EXPECT_FALSE(std::filesystem::exists(StoredListPath()));
