@@ -31,31 +31,12 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/SettingsStore.h"
 #include "engine/core/Time.h"
+#include "support/ProcessMemory.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using UpdateTask = HotUpdateMgr::UpdateTask;
-
-long CurrentRssKib() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
-
-long PeakRssKib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 struct Figures {
     Clock::time_point begin, downloadStart, downloadEnd, end;

@@ -17,28 +17,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/net/WebRequest.h"
+#include "support/ProcessMemory.h"
 
 namespace {
-
-long CurrentRssKib() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
-
-long PeakRssKib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 }  // namespace
 

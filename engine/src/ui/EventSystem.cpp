@@ -100,33 +100,37 @@ RaycastResult ResultOf(const internal::UiSystem& system, const internal::DrawIte
     return r;
 }
 
-}  // namespace
-
-void EventSystem::RaycastAll(Vector2 screenPosition, std::vector<RaycastResult>& results) const {
+// Calls take(result) for each element under the point that accepts the hit, topmost first,
+// until take answers true.
+template <class Take>
+void ForEachHit(Vector2 screenPosition, Take take) {
     auto& system = internal::UiSystem::Get();
     const auto& items = system.Items();
     for (size_t i = items.size(); i-- > 0;) {
         const auto& item = items[i];
         if (!Hits(item, screenPosition)) continue;
         RaycastResult r = ResultOf(system, item, static_cast<int>(i), screenPosition);
-        if (item.graphic->Raycast(screenPosition, r.eventCamera)) results.push_back(std::move(r));
+        if (item.graphic->Raycast(screenPosition, r.eventCamera) && take(r)) return;
     }
 }
 
+}  // namespace
+
+void EventSystem::RaycastAll(Vector2 screenPosition, std::vector<RaycastResult>& results) const {
+    ForEachHit(screenPosition, [&](RaycastResult& r) {
+        results.push_back(std::move(r));
+        return false;
+    });
+}
+
 bool EventSystem::Raycast(Vector2 screenPosition, RaycastResult& result) const {
-    auto& system = internal::UiSystem::Get();
-    const auto& items = system.Items();
-    for (size_t i = items.size(); i-- > 0;) {
-        const auto& item = items[i];
-        if (!Hits(item, screenPosition)) continue;
-        RaycastResult r = ResultOf(system, item, static_cast<int>(i), screenPosition);
-        if (item.graphic->Raycast(screenPosition, r.eventCamera)) {
-            result = std::move(r);
-            return true;
-        }
-    }
-    result = {};
-    return false;
+    bool found = false;
+    ForEachHit(screenPosition, [&](RaycastResult& r) {
+        result = std::move(r);
+        return found = true;
+    });
+    if (!found) result = {};
+    return found;
 }
 
 // ---- pointer events ----
