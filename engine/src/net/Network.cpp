@@ -68,6 +68,11 @@ public:
         mBegin = (reinterpret_cast<uintptr_t>(base) + mPage - 1) & ~(mPage - 1);
         mEnd = (reinterpret_cast<uintptr_t>(base) + capacity) & ~(mPage - 1);
         if (mEnd <= mBegin) return;
+#ifdef MADV_HUGEPAGE
+        // A huge page is faulted in for a fraction of what its 512 small ones cost, so the helper
+        // stays ahead of the copies; pages nobody touches still cost nothing.
+        ::madvise(reinterpret_cast<void*>(mBegin), mEnd - mBegin, MADV_HUGEPAGE);
+#endif
         mTarget = mPosted = mBegin;
         mStop = false;
         try {
