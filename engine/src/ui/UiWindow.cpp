@@ -20,7 +20,7 @@ namespace {
 
 // SDL2 is opened with the first window rather than linked: a process that never shows one (a
 // tool, a benchmark, a run without a display) would otherwise map SDL2 and the window-system and
-// sound libraries behind it, about half of all its libraries, at every start.
+// sound libraries behind it, a third of all its libraries, at every start.
 constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
 
 #define ENGINE_SDL_FUNCTIONS(X) \
