@@ -68,6 +68,11 @@ public:
         mBegin = (reinterpret_cast<uintptr_t>(base) + mPage - 1) & ~(mPage - 1);
         mEnd = (reinterpret_cast<uintptr_t>(base) + capacity) & ~(mPage - 1);
         if (mEnd <= mBegin) return;
+#ifdef MADV_HUGEPAGE
+        // A huge page is faulted in for a fraction of what its 512 small ones cost, so the helper
+        // stays ahead of the copies; pages nobody touches still cost nothing.
+        ::madvise(reinterpret_cast<void*>(mBegin), mEnd - mBegin, MADV_HUGEPAGE);
+#endif
         mTarget = mPosted = mBegin;
         mStop = false;
         try {
@@ -685,6 +690,10 @@ private:
         curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, SetupSslContext);
         curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &t);
         if (CURLSH* share = AcquirePool(t)) curl_easy_setopt(e, CURLOPT_SHARE, share);
+        // Transfers to a host whose first connection of this pool is still in its handshake
+        // wait for it: then they share it (HTTP/2) or open their own resuming its TLS session,
+        // rather than each paying a full handshake on this one thread.
+        curl_easy_setopt(e, CURLOPT_PIPEWAIT, 1L);
         if (s.forbidReuse) curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
         if (s.http11Only) curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
 

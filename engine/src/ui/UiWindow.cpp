@@ -1,10 +1,12 @@
 #include "engine/ui/UiWindow.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/core/Application.h"
 #include "engine/core/Console.h"
@@ -14,6 +16,48 @@
 
 namespace engine::ui {
 
+namespace {
+
+// SDL2 is opened with the first window rather than linked: a process that never shows one (a
+// tool, a benchmark, a run without a display) would otherwise map SDL2 and the window-system and
+// sound libraries behind it, a third of all its libraries, at every start.
+constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+
+#define ENGINE_SDL_FUNCTIONS(X) \
+    X(CreateRenderer) X(CreateTexture) X(CreateWindow) X(DestroyRenderer) X(DestroyTexture) \
+    X(DestroyWindow) X(GetCurrentVideoDriver) X(GetError) X(GetMouseState) X(GetWindowID) \
+    X(InitSubSystem) X(PollEvent) X(QuitSubSystem) X(RenderClear) X(RenderCopy) \
+    X(RenderPresent) X(RenderReadPixels) X(SetHint) X(UpdateTexture) X(WasInit)
+
+struct SdlLibrary {
+#define ENGINE_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
+    ENGINE_SDL_FUNCTIONS(ENGINE_SDL_POINTER)
+#undef ENGINE_SDL_POINTER
+};
+
+SdlLibrary gSdl;
+
+// Empty when SDL2 is loaded, else why not. Tried once; the library then stays for the process.
+const std::string& LoadSdl() {
+    static const std::string error = []() -> std::string {
+        void* lib = dlopen(kSdlLibrary, RTLD_NOW | RTLD_GLOBAL);
+        if (!lib) {
+            const char* reason = dlerror();
+            return reason ? reason : kSdlLibrary;
+        }
+        std::string missing;
+#define ENGINE_SDL_RESOLVE(name)                                                          \
+    gSdl.name = reinterpret_cast<decltype(gSdl.name)>(dlsym(lib, "SDL_" #name)); \
+    if (!gSdl.name) missing += " SDL_" #name;
+        ENGINE_SDL_FUNCTIONS(ENGINE_SDL_RESOLVE)
+#undef ENGINE_SDL_RESOLVE
+        return missing.empty() ? std::string() : std::string(kSdlLibrary) + " lacks" + missing;
+    }();
+    return error;
+}
+
+}  // namespace
+
 struct UiWindow::Sdl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -21,9 +65,9 @@ struct UiWindow::Sdl {
     int textureWidth = 0, textureHeight = 0;
 
     ~Sdl() {
-        if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (window) SDL_DestroyWindow(window);
+        if (texture) gSdl.DestroyTexture(texture);
+        if (renderer) gSdl.DestroyRenderer(renderer);
+        if (window) gSdl.DestroyWindow(window);
     }
 };
 
@@ -33,18 +77,18 @@ namespace {
 // libraries it opened, whose process-lifetime allocations would then show as leaks of unknown
 // origin. It is restarted only to switch to another driver named by SDL_VIDEODRIVER.
 bool StartVideo(std::string& error) {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (gSdl.WasInit(SDL_INIT_VIDEO)) {
         const char* wanted = std::getenv("SDL_VIDEODRIVER");
-        const char* current = SDL_GetCurrentVideoDriver();
+        const char* current = gSdl.GetCurrentVideoDriver();
         if (!wanted || !current || std::strcmp(wanted, current) == 0) return true;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gSdl.QuitSubSystem(SDL_INIT_VIDEO);
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    error = SDL_GetError();
+    if (gSdl.InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    error = gSdl.GetError();
     // No display: the offscreen driver still runs every step but showing.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    error += std::string("; offscreen: ") + SDL_GetError();
+    gSdl.SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (gSdl.InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    error += std::string("; offscreen: ") + gSdl.GetError();
     return false;
 }
 
@@ -52,12 +96,16 @@ bool StartVideo(std::string& error) {
 
 std::shared_ptr<UiWindow> UiWindow::Open(const Options& options) {
     internal::KeepLeakSuppressionsLinked();
+    if (const std::string& error = LoadSdl(); !error.empty()) {
+        Debug::LogWarning("UiWindow: no video driver (" + error + ")");
+        return nullptr;
+    }
     // Touches stay touches: SDL would otherwise also report them as mouse events.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    gSdl.SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    gSdl.SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The window system's own framebuffer, not one drawn through OpenGL: frames are drawn by
     // cairo already, and GL drivers would be loaded for nothing.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    gSdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     std::string error;
     if (!StartVideo(error)) {
         Debug::LogWarning("UiWindow: no video driver (" + error + ")");
@@ -67,17 +115,17 @@ std::shared_ptr<UiWindow> UiWindow::Open(const Options& options) {
     w->mSdl = std::make_unique<Sdl>();
     w->mWidth = options.width > 0 ? options.width : Screen::width();
     w->mHeight = options.height > 0 ? options.height : Screen::height();
-    w->mSdl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w->mWidth,
+    w->mSdl->window = gSdl.CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w->mWidth,
                                        w->mHeight, SDL_WINDOW_SHOWN);
     if (!w->mSdl->window) {
-        Debug::LogWarning(std::string("UiWindow: cannot open a window: ") + SDL_GetError());
+        Debug::LogWarning(std::string("UiWindow: cannot open a window: ") + gSdl.GetError());
         return nullptr;
     }
-    w->mDriver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    w->mDriver = gSdl.GetCurrentVideoDriver() ? gSdl.GetCurrentVideoDriver() : "";
     // The software renderer works on every driver, the offscreen one included.
-    w->mSdl->renderer = SDL_CreateRenderer(w->mSdl->window, -1, SDL_RENDERER_SOFTWARE);
+    w->mSdl->renderer = gSdl.CreateRenderer(w->mSdl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!w->mSdl->renderer) {
-        Debug::LogWarning(std::string("UiWindow: no renderer: ") + SDL_GetError());
+        Debug::LogWarning(std::string("UiWindow: no renderer: ") + gSdl.GetError());
         return nullptr;
     }
     return w;
@@ -89,23 +137,23 @@ void UiWindow::Present(const UiImage& frame) {
     if (!mSdl || frame.width() == 0 || frame.height() == 0) return;
     Sdl& s = *mSdl;
     if (!s.texture || s.textureWidth != frame.width() || s.textureHeight != frame.height()) {
-        if (s.texture) SDL_DestroyTexture(s.texture);
+        if (s.texture) gSdl.DestroyTexture(s.texture);
         // ARGB8888 is the packed 32-bit layout cairo draws.
-        s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width(),
+        s.texture = gSdl.CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width(),
                                       frame.height());
         s.textureWidth = frame.width();
         s.textureHeight = frame.height();
         if (!s.texture) return;
     }
-    SDL_UpdateTexture(s.texture, nullptr, frame.data(), frame.stride());
-    SDL_RenderClear(s.renderer);
-    SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
-    SDL_RenderPresent(s.renderer);
+    gSdl.UpdateTexture(s.texture, nullptr, frame.data(), frame.stride());
+    gSdl.RenderClear(s.renderer);
+    gSdl.RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+    gSdl.RenderPresent(s.renderer);
 }
 
 UiImage UiWindow::ReadBack() const {
     UiImage image(mWidth, mHeight);
-    if (mSdl) SDL_RenderReadPixels(mSdl->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, image.data(), image.stride());
+    if (mSdl) gSdl.RenderReadPixels(mSdl->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, image.data(), image.stride());
     return image;
 }
 
@@ -130,9 +178,9 @@ void UiWindow::PumpEvents() {
         mFingers.push_back(id);
         return static_cast<int>(mFingers.size() - 1);
     };
-    const Uint32 windowId = SDL_GetWindowID(mSdl->window);
+    const Uint32 windowId = gSdl.GetWindowID(mSdl->window);
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (gSdl.PollEvent(&e)) {
         PointerInputEvent p;
         switch (e.type) {
             case SDL_QUIT: mCloseRequested = true; break;
@@ -156,7 +204,7 @@ void UiWindow::PumpEvents() {
             case SDL_MOUSEWHEEL: {
                 if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
                 int x = 0, y = 0;
-                SDL_GetMouseState(&x, &y);
+                gSdl.GetMouseState(&x, &y);
                 p.kind = PointerInputEvent::Kind::Scroll;
                 p.position = toScreen(static_cast<float>(x), static_cast<float>(y));
                 p.scrollDelta = {e.wheel.preciseX, e.wheel.preciseY};

@@ -255,29 +255,34 @@ struct RuleHandler : engine::CertificateHandler {
     std::atomic<int>* calls;
 };
 
+// Sends `count` web requests at once under one rule; gives how many succeeded.
+int SendAtOnce(const std::string& url, const std::string& rule, bool answer, std::atomic<int>* calls, int count) {
+    std::vector<std::shared_ptr<engine::WebRequest>> requests;
+    std::vector<std::shared_ptr<engine::WebRequestAsyncOperation>> ops;
+    for (int i = 0; i < count; ++i) {
+        auto req = engine::WebRequest::Create(url, "GET");
+        req->SetDownloadHandler(std::make_unique<engine::DownloadHandlerBuffer>());
+        req->SetCertificateHandler(std::make_shared<RuleHandler>(rule, answer, calls));
+        ops.push_back(req->SendWebRequest());
+        requests.push_back(std::move(req));
+    }
+    EXPECT_TRUE(PumpFramesUntil([&] {
+        for (auto& op : ops)
+            if (!op->isDone()) return false;
+        return true;
+    }));
+    int ok = 0;
+    for (auto& r : requests) ok += r->result() == engine::WebRequestResult::Success;
+    return ok;
+}
+
 }  // namespace
 
 TEST_F(TlsTest, EveryNewConnectionIsJudgedAndNoneIsLentAcrossRules) {
     SSL_CTX_set_info_callback(dynamic_cast<httplib::SSLServer&>(mGood->server()).ssl_context(), CountHandshakes);
     gFullHandshakes = gResumedHandshakes = 0;
     auto web = [&](const std::string& rule, bool answer, std::atomic<int>* calls, int count) {
-        std::vector<std::shared_ptr<engine::WebRequest>> requests;
-        std::vector<std::shared_ptr<engine::WebRequestAsyncOperation>> ops;
-        for (int i = 0; i < count; ++i) {
-            auto req = engine::WebRequest::Create(mGood->url(), "GET");
-            req->SetDownloadHandler(std::make_unique<engine::DownloadHandlerBuffer>());
-            req->SetCertificateHandler(std::make_shared<RuleHandler>(rule, answer, calls));
-            ops.push_back(req->SendWebRequest());
-            requests.push_back(std::move(req));
-        }
-        EXPECT_TRUE(PumpFramesUntil([&] {
-            for (auto& op : ops)
-                if (!op->isDone()) return false;
-            return true;
-        }));
-        int ok = 0;
-        for (auto& r : requests) ok += r->result() == engine::WebRequestResult::Success;
-        return ok;
+        return SendAtOnce(mGood->url(), rule, answer, calls, count);
     };
     const auto handshakes = [] { return gFullHandshakes + gResumedHandshakes; };
 
@@ -319,6 +324,18 @@ TEST_F(TlsTest, EveryNewConnectionIsJudgedAndNoneIsLentAcrossRules) {
     EXPECT_EQ(Fetch(mGood->url()).failure, engine::HttpFailure::Certificate);
     EXPECT_EQ(refusals.load(), 1);
     EXPECT_EQ(processCalls.load(), 1);
+}
+
+// Exchanges started together on a cold pool wait for its first handshake and resume that
+// session: one full handshake (and one judgement) instead of one per exchange.
+TEST_F(TlsTest, ExchangesStartedTogetherShareOneFullHandshake) {
+    SSL_CTX_set_info_callback(dynamic_cast<httplib::SSLServer&>(mGood->server()).ssl_context(), CountHandshakes);
+    gFullHandshakes = gResumedHandshakes = 0;
+    std::atomic<int> calls{0};
+    EXPECT_EQ(SendAtOnce(mGood->url(), "together", true, &calls, 8), 8);
+    EXPECT_EQ(gFullHandshakes.load(), 1);
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_GE(gResumedHandshakes.load(), 1);  // the others did open connections of their own
 }
 
 // More rules than idle pools are kept, one after another: the pool a new rule opens is in use
