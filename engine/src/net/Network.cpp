@@ -26,6 +26,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/core/Console.h"
 #include "engine/net/HttpResponseHead.h"
@@ -50,6 +51,9 @@ constexpr uint64_t kGrowthDeclared = 256;
 constexpr size_t kPrefaultFrom = size_t(4) << 20;
 constexpr size_t kPrefaultLead = size_t(16) << 20;
 constexpr size_t kPrefaultStep = size_t(1) << 20;
+// Body buffers kept for reuse: each at most kTrustedLength, all together at most this much
+// (about what the allocator keeps free at the top of its heap anyway).
+constexpr size_t kMaxSpareBytes = size_t(8) << 20;
 // Idle connection pools kept (each holds the connections and sessions of one trust rule).
 constexpr size_t kMaxIdlePools = 8;
 
@@ -139,6 +143,69 @@ private:
     uintptr_t mPosted = 0;  // network thread only
     std::atomic<bool> mStop{false};  // set under mMutex, so that the wait sees it
 };
+
+// Body buffers the game let go of, waiting for a body of about their size. Open while a network
+// runs; a buffer is taken only if it is at most a quarter larger than asked, so a body holds
+// little more than it was going to reserve, and its pages were resident already.
+class SpareBodies {
+public:
+    void Open() {
+        std::lock_guard lock(mMutex);
+        mOpen = true;
+    }
+
+    void Close() {
+        std::vector<std::vector<uint8_t>> gone;
+        std::lock_guard lock(mMutex);
+        mOpen = false;
+        mBytes = 0;
+        gone.swap(mSpare);  // freed after the lock is released (declared before it)
+    }
+
+    // Keeps the buffer, or leaves it with the caller to free.
+    void Put(std::vector<uint8_t>& body) {
+        const size_t capacity = body.capacity();
+        if (capacity == 0 || capacity > kTrustedLength) return;
+        std::lock_guard lock(mMutex);
+        if (!mOpen || mBytes + capacity > kMaxSpareBytes) return;
+        body.clear();
+        mBytes += capacity;
+        mSpare.push_back(std::move(body));
+    }
+
+    // An empty buffer of room for `want` bytes, or none.
+    std::vector<uint8_t> Take(size_t want) {
+        std::lock_guard lock(mMutex);
+        for (size_t i = mSpare.size(); i-- > 0;) {
+            const size_t capacity = mSpare[i].capacity();
+            if (capacity < want || capacity - want > want / 4) continue;
+            std::vector<uint8_t> body = std::move(mSpare[i]);
+            mSpare[i] = std::move(mSpare.back());
+            mSpare.pop_back();
+            mBytes -= capacity;
+            return body;
+        }
+        return {};
+    }
+
+    // The caller frees them, outside the lock.
+    std::vector<std::vector<uint8_t>> TakeAll() {
+        std::lock_guard lock(mMutex);
+        mBytes = 0;
+        return std::exchange(mSpare, {});
+    }
+
+private:
+    std::mutex mMutex;
+    bool mOpen = false;
+    size_t mBytes = 0;
+    std::vector<std::vector<uint8_t>> mSpare;
+};
+
+SpareBodies& Spares() {
+    static SpareBodies* spares = new SpareBodies();
+    return *spares;
+}
 
 struct Transfer {
     uint64_t id = 0;
@@ -341,6 +408,7 @@ void Grow(Transfer& t, size_t needed) {
     uint64_t want = std::max<uint64_t>(t.declaredLength ? kTrustedLength : kFirstReserve, uint64_t(body.size()) * factor);
     want = std::max<uint64_t>(std::min(want, limit), needed);
     t.prefault.Stop();
+    if (body.capacity() == 0 && want <= kTrustedLength) body = Spares().Take(static_cast<size_t>(want));
     body.reserve(static_cast<size_t>(want));
     if (body.capacity() >= kPrefaultFrom) t.prefault.Start(body.data(), body.capacity());
 }
@@ -380,6 +448,7 @@ public:
         // Room for the idle connections of several hosts and pools (libcurl's default scales
         // with the transfers running at the moment, which is one when they go one at a time).
         curl_multi_setopt(mMulti, CURLMOPT_MAXCONNECTS, 64L);
+        Spares().Open();
         mThread = std::thread([this] { Run(); });
     }
 
@@ -400,6 +469,7 @@ public:
             if (pool.share) curl_share_cleanup(pool.share);
         mPools.clear();
         curl_multi_cleanup(mMulti);
+        Spares().Close();
     }
 
     void Post(Command command) {
@@ -874,6 +944,10 @@ void Shutdown() {
     }
     delete net;
 }
+
+void RecycleBody(std::vector<uint8_t> body) { Spares().Put(body); }
+
+void ReleaseSpareBodies() { Spares().TakeAll(); }
 
 void SetDefaultGroupLimit(int limit) {
     GroupTable& g = Groups();

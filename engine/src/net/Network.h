@@ -79,6 +79,14 @@ uint64_t StartTransfer(TransferSpec spec, TransferDone done);
 void CancelTransfer(uint64_t id);
 void Shutdown();
 
+// Hands a body buffer the game let go of back to the network thread, which fills it again for
+// a later body of about its size (any thread). Freed on the main thread, a body from the
+// network thread's heap arena makes both threads wait on that arena's lock. Buffers beyond the
+// bound, or handed back with no network running, are freed by the caller.
+void RecycleBody(std::vector<uint8_t> body);
+// Frees the buffers kept for reuse (a collection request; also done by Shutdown).
+void ReleaseSpareBodies();
+
 // Below this much traffic (received and sent) within the stall limit a transfer has stalled: it
 // also ends a server that drips its answer a few bytes at a time.
 inline constexpr uint64_t kStallProgressBytes = 1024;

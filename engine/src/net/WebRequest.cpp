@@ -107,6 +107,8 @@ const std::vector<std::vector<uint8_t>>& CertificateHandler::PresentedIntermedia
     return tIntermediates ? *tIntermediates : kNone;
 }
 
+DownloadHandlerBuffer::~DownloadHandlerBuffer() { net::RecycleBody(std::move(mData)); }
+
 std::string DownloadHandlerBuffer::text() const {
     size_t skip = (mData.size() >= 3 && mData[0] == 0xEF && mData[1] == 0xBB && mData[2] == 0xBF) ? 3 : 0;
     return utf8::Sanitize(std::string(mData.begin() + static_cast<std::ptrdiff_t>(skip), mData.end()));
@@ -218,13 +220,17 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
     std::weak_ptr<WebRequest> weak = weak_from_this();
     auto done = [exchange, weak](net::TransferOutcome& outcome) {
         if (exchange->cancelled.load(std::memory_order_acquire)) return;
-        MainThread::Post([exchange, weak, outcome = std::move(outcome)]() mutable {
-            if (exchange->cancelled.load(std::memory_order_acquire)) return;
-            auto self = weak.lock();
-            if (!self || self->mDisposed) return;
-            Classified c = Classify(outcome);
-            const uint64_t bytes = outcome.body.size();
-            self->Finish(c.result, std::move(c.error), outcome.status, std::move(outcome.body), bytes);
+        // Classified here, so that only the verdict and the body go to the main thread: the rest
+        // of the outcome is freed on the thread whose heap arena it came from.
+        Classified c = Classify(outcome);
+        MainThread::Post([exchange, weak, c = std::move(c), status = outcome.status, body = std::move(outcome.body)]() mutable {
+            auto self = exchange->cancelled.load(std::memory_order_acquire) ? nullptr : weak.lock();
+            if (!self || self->mDisposed) {
+                net::RecycleBody(std::move(body));
+                return;
+            }
+            const uint64_t bytes = body.size();
+            self->Finish(c.result, std::move(c.error), status, std::move(body), bytes);
         });
     };
     if (spec.localFile.empty()) {
@@ -248,6 +254,7 @@ void WebRequest::Finish(WebRequestResult result, std::string error, long code, s
     mResponseCode = code;
     mDownloadedBytes = bytes;
     if (mDownload) mDownload->mData = std::move(body);
+    else net::RecycleBody(std::move(body));
     auto op = mOperation;
     if (op) op->Complete();
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/core/Exceptions.h"
+#include "net/Network.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ENGINE_ASAN_ALLOCATOR 1
@@ -85,6 +86,7 @@ struct State {
 
     void CollectLocked() {
         Observe();
+        net::ReleaseSpareBodies();  // body buffers kept for the next downloads
         source->Trim();
         ++requests;
         // What this trim gave back is the request itself, not a trim of the allocator's own.

@@ -8,6 +8,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
+#include "engine/runtime/GC.h"
 #include "support/EngineTest.h"
 #include "support/FramePump.h"
 #include "support/LoopbackHttpServer.h"
@@ -212,4 +213,45 @@ TEST_F(WebRequestTest, LargeBodyArrivesWhole) {
     const auto& data = req->downloadHandler()->data();
     EXPECT_TRUE(std::string(data.begin(), data.end()) == body);
     EXPECT_EQ(data.capacity(), body.size());  // grown to the declared length, not past it
+}
+
+// Storage of bodies the game drops is filled again by later downloads: every body must arrive
+// whole and with nothing of an earlier one, and bodies still held must stay as they came.
+TEST_F(WebRequestTest, DroppedBodiesAreRefilledWithoutTouchingHeldOnes) {
+    auto bodyOf = [](size_t size, int seed) {
+        std::string body(size, '\0');
+        for (size_t i = 0; i < size; ++i) body[i] = static_cast<char>(i * 131 + static_cast<size_t>(seed) * 7 + 1);
+        return body;
+    };
+    RawHttpServer server([&](const RawRequest& r) {
+        const std::string path = r.path();  // "/<size>/<seed>"
+        const size_t slash = path.find('/', 1);
+        return RawReply::Text(200, "OK", bodyOf(std::stoul(path.substr(1, slash - 1)), std::stoi(path.substr(slash + 1))));
+    });
+    // Equal sizes (reused as they are), a little smaller or larger than a dropped one, tiny, empty.
+    const size_t sizes[] = {100000, 100000, 90000, 100000, 110000, 1000, 0, 100000, 80000, 100000, 100000, 1 << 20};
+    struct Held {
+        std::shared_ptr<WebRequest> req;
+        std::string expected;
+    };
+    std::vector<Held> held;
+    int seed = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (size_t size : sizes) {
+            ++seed;
+            auto req = Run(Buffered(server.url("/" + std::to_string(size) + "/" + std::to_string(seed))));
+            ASSERT_EQ(req->result(), WebRequestResult::Success) << req->error();
+            const auto& data = req->downloadHandler()->data();
+            const std::string expected = bodyOf(size, seed);
+            ASSERT_TRUE(std::string(data.begin(), data.end()) == expected) << "body " << seed << " of " << size << " bytes";
+            if (seed % 3 == 0) held.push_back({req, expected});
+            if (seed % 5 == 0) req->Dispose();  // dropped while the game still holds the request
+        }
+        if (round == 1) engine::GC::Collect();  // frees the kept storage; later bodies get their own
+    }
+    for (const auto& h : held) {
+        const auto* handler = h.req->downloadHandler();
+        if (!handler) continue;  // disposed
+        EXPECT_TRUE(std::string(handler->data().begin(), handler->data().end()) == h.expected);
+    }
 }

@@ -75,6 +75,13 @@ protected:
 // declared Content-Length).
 class DownloadHandlerBuffer {
 public:
+    DownloadHandlerBuffer() = default;
+    // Hands the body's storage back to the network thread for a later body.
+    ~DownloadHandlerBuffer();
+    DownloadHandlerBuffer(const DownloadHandlerBuffer&) = default;
+    DownloadHandlerBuffer(DownloadHandlerBuffer&&) noexcept = default;
+    DownloadHandlerBuffer& operator=(const DownloadHandlerBuffer&) = default;
+    DownloadHandlerBuffer& operator=(DownloadHandlerBuffer&&) noexcept = default;
     const std::vector<uint8_t>& data() const noexcept { return mData; }
     // The body as UTF-8 text: a leading byte-order mark is dropped and every invalid sequence
     // becomes U+FFFD.
