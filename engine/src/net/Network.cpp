@@ -155,11 +155,11 @@ public:
     }
 
     void Close() {
-        std::vector<std::vector<uint8_t>> gone;
-        std::lock_guard lock(mMutex);
-        mOpen = false;
-        mBytes = 0;
-        gone.swap(mSpare);  // freed after the lock is released (declared before it)
+        {
+            std::lock_guard lock(mMutex);
+            mOpen = false;
+        }
+        TakeAll();  // no Put keeps a buffer from here on
     }
 
     // Keeps the buffer, or leaves it with the caller to free.
@@ -465,9 +465,7 @@ public:
             if (t->easy) Detach(*t);
         mTransfers.clear();
         mCommands.clear();
-        for (auto& [key, pool] : mPools)
-            if (pool.share) curl_share_cleanup(pool.share);
-        mPools.clear();
+        while (!mPools.empty()) DropPool(mPools.begin());
         curl_multi_cleanup(mMulti);
         Spares().Close();
     }

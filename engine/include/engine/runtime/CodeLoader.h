@@ -142,20 +142,7 @@ public:
 //   ENGINE_REGISTER_CLASS_WITH_METHODS(GameEntry, ENGINE_STATIC_METHOD(GameEntry, StartGame));
 template <auto Method>
 StaticMethodInfo PublicStaticMethod(std::string name) {
-    using Result = std::invoke_result_t<decltype(Method)>;
-    StaticMethodInfo method;
-    method.name = std::move(name);
-    method.access = MemberAccess::Public;
-    method.returnType = typeid(Result);
-    method.invoke = []() -> std::any {
-        if constexpr (std::is_void_v<Result>) {
-            Method();
-            return {};
-        } else {
-            return std::any(Method());
-        }
-    };
-    return method;
+    return MakeStaticMethod(std::move(name), MemberAccess::Public, [] { return Method(); });
 }
 
 // Registers class T (no interfaces) with the given static methods when its code is loaded.

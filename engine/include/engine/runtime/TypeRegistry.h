@@ -54,6 +54,25 @@ struct StaticMethodInfo {
     std::any Invoke() const { return invoke(); }
 };
 
+// A static method that runs `call` (which takes no arguments) and hands back its result.
+template <class F>
+StaticMethodInfo MakeStaticMethod(std::string name, MemberAccess access, F call) {
+    using Result = std::invoke_result_t<F&>;
+    StaticMethodInfo method;
+    method.name = std::move(name);
+    method.access = access;
+    method.returnType = typeid(Result);
+    method.invoke = [call]() -> std::any {
+        if constexpr (std::is_void_v<Result>) {
+            call();
+            return {};
+        } else {
+            return std::any(call());
+        }
+    };
+    return method;
+}
+
 class TypeInfo {
 public:
     // Describes class T and the interfaces it implements, in the order given (each must be a
@@ -168,20 +187,8 @@ struct TypeAccess {
 template <class T>
 std::optional<StaticMethodInfo> TypeAccess<T>::CreateInstanceMethod(MemberAccess access) {
     if constexpr (requires { T::CreateInstance(); }) {
-        using Result = decltype(T::CreateInstance());
-        StaticMethodInfo method;
-        method.name = "CreateInstance";
-        method.access = access;
-        method.returnType = typeid(Result);
-        method.invoke = []() -> std::any {
-            if constexpr (std::is_void_v<Result>) {
-                T::CreateInstance();
-                return {};
-            } else {
-                return std::any(T::CreateInstance());
-            }
-        };
-        return method;
+        // The call is made here, inside the friend, so a non-public factory is reachable.
+        return MakeStaticMethod("CreateInstance", access, [] { return T::CreateInstance(); });
     } else {
         return std::nullopt;
     }
