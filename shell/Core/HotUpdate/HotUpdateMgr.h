@@ -149,6 +149,8 @@ private:
 
     // Queues a bus message (NotifyMgr::SendMsg).
     static void Send(GameEvent id, engine::Args args = {});
+    // The versions and the two server URLs of the header that is installed (or about to be).
+    static void PublishHeader(const AppHeader& header);
 
     void InsertLocalTasks();
     void HandleLocalTasks(UpdateTask task);
