@@ -215,8 +215,7 @@ bool BackLoadMgr::RetryOrForget(bool succeeded) {
 
 void BackLoadMgr::Update() {
     if (!mInLoad) return;
-    int idle = 0;
-    if (!mLoadingState.compare_exchange_strong(idle, 0)) return;
+    if (mLoadingState.load() != 0) return;
     std::lock_guard lock(mHandOver->mutex);
     NextItem();
 }
