@@ -46,6 +46,14 @@ std::string HotUpdateMgr::ToString(UpdateTask task) {
 
 void HotUpdateMgr::Send(GameEvent id, engine::Args args) { NotifyMgr::GetInstance()->SendMsg(id, std::move(args)); }
 
+void HotUpdateMgr::PublishHeader(const AppHeader& header) {
+    AppConfig::sAppVer() = header.appVersion();
+    AppConfig::sResVer() = header.resVsersion();
+    AppConfig::sClientVer() = header.mClientVersion();
+    AppConfig::sServerCenterUrl() = header.serverDataUrl();
+    AppConfig::sGetServerListUrl() = header.getServerListUrl();
+}
+
 HotUpdateMgr::HotUpdateMgr()
     : mStreamHeader(std::make_shared<AppHeader>()),
       mLocalHeader(std::make_shared<AppHeader>()),
@@ -193,22 +201,14 @@ void HotUpdateMgr::OnLocalDataLoaded(std::vector<uint8_t>& data, UpdateTask step
             mStreamHeader = packaged;
             if (mLocalHeader->mAppVersion() < mStreamHeader->mAppVersion() ||
                 mLocalHeader->mResVersion() < mStreamHeader->mResVersion()) {
-                AppConfig::sAppVer() = mStreamHeader->appVersion();
-                AppConfig::sResVer() = mStreamHeader->resVsersion();
-                AppConfig::sClientVer() = mStreamHeader->mClientVersion();
                 mLocalHeader = mStreamHeader;
-                AppConfig::sServerCenterUrl() = mStreamHeader->serverDataUrl();
-                AppConfig::sGetServerListUrl() = mStreamHeader->getServerListUrl();
+                PublishHeader(*mLocalHeader);
                 mModify = true;
                 mTaskQueue.InsertTasksAtFront({UpdateTask::ClearLocalResource, UpdateTask::ExtractBundleMd5Res});
                 Log::d("New StreamHeader Version 全量更新本地资源");
             } else {
                 mModify = false;
-                AppConfig::sAppVer() = mLocalHeader->appVersion();
-                AppConfig::sResVer() = mLocalHeader->resVsersion();
-                AppConfig::sClientVer() = mLocalHeader->mClientVersion();
-                AppConfig::sServerCenterUrl() = mLocalHeader->serverDataUrl();
-                AppConfig::sGetServerListUrl() = mLocalHeader->getServerListUrl();
+                PublishHeader(*mLocalHeader);
             }
             break;
         }
@@ -255,13 +255,7 @@ void HotUpdateMgr::ComplateLocalResources() {
         Log::d("本地有改动");
     }
     mModify = false;
-    if (mLocalHeader->mInited) {
-        AppConfig::sAppVer() = mLocalHeader->appVersion();
-        AppConfig::sResVer() = mLocalHeader->resVsersion();
-        AppConfig::sClientVer() = mLocalHeader->mClientVersion();
-        AppConfig::sServerCenterUrl() = mLocalHeader->serverDataUrl();
-        AppConfig::sGetServerListUrl() = mLocalHeader->getServerListUrl();
-    }
+    if (mLocalHeader->mInited) PublishHeader(*mLocalHeader);
     Log::d("完成本地检查");
     Send(GameEvent::HotUpdateLocalOver);
 }

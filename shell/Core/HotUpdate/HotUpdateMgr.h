@@ -149,6 +149,8 @@ private:
 
     // Queues a bus message (NotifyMgr::SendMsg).
     static void Send(GameEvent id, engine::Args args = {});
+    // The versions and the two server URLs of the header that is installed (or about to be).
+    static void PublishHeader(const AppHeader& header);
 
     void InsertLocalTasks();
     void HandleLocalTasks(UpdateTask task);
@@ -170,6 +172,9 @@ private:
 
     void HandleRemoteResourceTasks(UpdateTask task);
     void CheckRemoteHeadRes();
+    // Fetches `name` from the CDN for `step` after a full collection; the body goes to
+    // OnComlateLoadRemoteData.
+    void StartRemoteFetch(const std::string& name, UpdateTask step, std::optional<std::string> destPath);
     void OnComlateLoadRemoteData(std::vector<uint8_t>& data, UpdateTask step, const std::optional<std::string>& destPath);
     void CheckRemoteHeader(const std::vector<uint8_t>& data);
     void CheckHeaderContent();

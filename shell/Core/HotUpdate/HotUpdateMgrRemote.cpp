@@ -137,6 +137,15 @@ std::shared_ptr<AssetMd5Mgr>& HotUpdateMgr::RemoteListOf(const ListRoad& road) {
     return road.staged ? mRemoteCdnMd5Mgr : mRemoteMgr;
 }
 
+void HotUpdateMgr::StartRemoteFetch(const std::string& name, UpdateTask step, std::optional<std::string> destPath) {
+    engine::GC::Collect();
+    StartCoroutine(RequestRemoteWithPath(
+        JoinUrl(AppConfig::sCdnUrl().value_or(""), name), step, std::move(destPath), name,
+        [this](std::vector<uint8_t>& data, UpdateTask done, const std::optional<std::string>& dest) {
+            OnComlateLoadRemoteData(data, done, dest);
+        }));
+}
+
 void HotUpdateMgr::OnComlateLoadRemoteData(std::vector<uint8_t>& data, UpdateTask step,
                                            const std::optional<std::string>& destPath) {
     switch (step) {
@@ -179,13 +188,7 @@ void HotUpdateMgr::CheckRemoteHeadRes() {
     mHeaderGaveUp = false;
     mTaskQueue.doing = true;
     mModify = false;
-    engine::GC::Collect();
-    StartCoroutine(RequestRemoteWithPath(
-        JoinUrl(AppConfig::sCdnUrl().value_or(""), AppHeader::ResHdrFileName), UpdateTask::CheckRemoteHeadRes,
-        std::nullopt, AppHeader::ResHdrFileName,
-        [this](std::vector<uint8_t>& data, UpdateTask step, const std::optional<std::string>& dest) {
-            OnComlateLoadRemoteData(data, step, dest);
-        }));
+    StartRemoteFetch(AppHeader::ResHdrFileName, UpdateTask::CheckRemoteHeadRes, std::nullopt);
 }
 
 void HotUpdateMgr::CheckRemoteHeader(const std::vector<uint8_t>& data) {
@@ -224,12 +227,7 @@ void HotUpdateMgr::CheckListConfig(const ListRoad& road) {
     if (mTaskQueue.doing) return;
     mTaskQueue.doing = true;
     const std::string& name = ListFileOf(road);
-    engine::GC::Collect();
-    StartCoroutine(RequestRemoteWithPath(
-        JoinUrl(AppConfig::sCdnUrl().value_or(""), name), road.check, ResConfig::externalResDir() + name, name,
-        [this](std::vector<uint8_t>& data, UpdateTask step, const std::optional<std::string>& dest) {
-            OnComlateLoadRemoteData(data, step, dest);
-        }));
+    StartRemoteFetch(name, road.check, ResConfig::externalResDir() + name);
 }
 
 void HotUpdateMgr::CheckAssetBundleConfigs(const ListRoad& road, const std::vector<uint8_t>& data,
@@ -304,14 +302,7 @@ void HotUpdateMgr::UpdateAssetBundles(const ListRoad& road) {
         return;
     }
     mCurMd5Cfg = mUpdateBundleLst.front();
-    engine::GC::Collect();
-    StartCoroutine(RequestRemoteWithPath(
-        JoinUrl(AppConfig::sCdnUrl().value_or(""), mCurMd5Cfg->mAssetName), road.download,
-        JoinUrl(ResConfig::externalResDir(), mCurMd5Cfg->mAssetName),
-        mCurMd5Cfg->mAssetName,
-        [this](std::vector<uint8_t>& data, UpdateTask step, const std::optional<std::string>& destPath) {
-            OnComlateLoadRemoteData(data, step, destPath);
-        }));
+    StartRemoteFetch(mCurMd5Cfg->mAssetName, road.download, JoinUrl(ResConfig::externalResDir(), mCurMd5Cfg->mAssetName));
 }
 
 void HotUpdateMgr::OnBundleDownloaded(UpdateTask step) {

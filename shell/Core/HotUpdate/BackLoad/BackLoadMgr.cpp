@@ -113,13 +113,17 @@ bool BackLoadMgr::IsInLoading() const { return mLoadingState.load() != 0; }
 
 void BackLoadMgr::IsInLoading(bool value) { mLoadingState.exchange(value ? 1 : 0); }
 
+void BackLoadMgr::LoadStoredList() {
+    mLocalListPath = HotUpdateMgr::JoinUrl(ResConfig::externalResDir(), AssetBundleConfig::AssetCdnMd5Config());
+    mLocalMgr = AssetMd5Mgr();
+    mLocalMgr.LoadFromFile(mLocalListPath);
+}
+
 void BackLoadMgr::BeginLoad(const std::string& baseurl, const AssetMd5Mgr& md5mgr, int state) {
     engine::GC::Collect();
     std::lock_guard lock(mHandOver->mutex);
     mGameState = state;
-    mLocalListPath = HotUpdateMgr::JoinUrl(ResConfig::externalResDir(), AssetBundleConfig::AssetCdnMd5Config());
-    mLocalMgr = AssetMd5Mgr();
-    mLocalMgr.LoadFromFile(mLocalListPath);
+    LoadStoredList();
     mBaseUrl = baseurl;
     mInLoad = true;
     mPreLoadTime = engine::Time::realtimeSinceStartup();
@@ -141,9 +145,7 @@ bool BackLoadMgr::BeginLoad(int state) {
     mInLoad = false;
 
     mGameState = state;
-    mLocalListPath = HotUpdateMgr::JoinUrl(ResConfig::externalResDir(), AssetBundleConfig::AssetCdnMd5Config());
-    mLocalMgr = AssetMd5Mgr();
-    mLocalMgr.LoadFromFile(mLocalListPath);
+    LoadStoredList();
     mBaseUrl = AppConfig::sCdnUrl();
     mPreLoadTime = engine::Time::realtimeSinceStartup();
     std::lock_guard lock(mHandOver->mutex);
@@ -213,8 +215,7 @@ bool BackLoadMgr::RetryOrForget(bool succeeded) {
 
 void BackLoadMgr::Update() {
     if (!mInLoad) return;
-    int idle = 0;
-    if (!mLoadingState.compare_exchange_strong(idle, 0)) return;
+    if (mLoadingState.load() != 0) return;
     std::lock_guard lock(mHandOver->mutex);
     NextItem();
 }

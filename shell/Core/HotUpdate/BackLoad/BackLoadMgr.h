@@ -66,6 +66,8 @@ protected:
 private:
     struct HandOver;
 
+    // Reads the stored staged list afresh into mLocalMgr.
+    void LoadStoredList();
     void NextItem();
     void StartListFetch();
     void StartEntryDownload(const AssetMd5CfgPtr& entry);
