@@ -45,6 +45,10 @@ $block
 CONF
 }
 
+# demo_port_guess: sets DEMO_PORT_GUESS to a random port from 20000 to 59999 (in this shell, not
+# a subshell, so that seeding RANDOM makes the guesses repeatable).
+demo_port_guess() { DEMO_PORT_GUESS=$((20000 + RANDOM % 40000)); }
+
 demo_servers_stop() {
     local pid
     for pid in "${DEMO_SERVER_PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
@@ -76,7 +80,8 @@ demo_servers_start() {
     rm -rf "$nginx_dir"
     mkdir -p "$nginx_dir/tmp"
     for _ in 1 2 3 4 5 6 7 8; do
-        port=$((20000 + RANDOM % 40000))
+        demo_port_guess
+        port=$DEMO_PORT_GUESS
         nginx_config "$nginx_dir" 1 "$nginx_dir/access.log" "    types { }
     default_type application/octet-stream;
     server {
@@ -86,14 +91,17 @@ demo_servers_start() {
         root $out/cdn;
     }" > "$nginx_dir/nginx.conf"
         : > "$nginx_dir/error.log"
+        rm -f "$nginx_dir/nginx.pid"
         "$nginx_bin" -p "$nginx_dir" -e "$nginx_dir/error.log" -c "$nginx_dir/nginx.conf" &
         nginx_pid=$!
+        # nginx writes its pid file only once it listens; a port that answers proves nothing, as
+        # another program may hold it while nginx still retries the bind.
         waited=0
-        while kill -0 "$nginx_pid" 2>/dev/null && ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
+        while kill -0 "$nginx_pid" 2>/dev/null && [ ! -s "$nginx_dir/nginx.pid" ]; do
             [ $((waited += 1)) -gt 200 ] && break
             sleep 0.05
         done
-        if kill -0 "$nginx_pid" 2>/dev/null && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+        if kill -0 "$nginx_pid" 2>/dev/null && [ -s "$nginx_dir/nginx.pid" ]; then
             DEMO_SERVER_PIDS+=("$nginx_pid")
             cdn_port=$port
             break

@@ -44,13 +44,6 @@ void ForEach(F&& fn) {
     });
 }
 
-template <class I>
-I* First() {
-    for (const auto& sdk : State().sdks)
-        if (auto* i = dynamic_cast<I*>(sdk.get())) return i;
-    return nullptr;
-}
-
 // The adapters whose name, their class name without namespace, matches; every one for none or "".
 template <class I, class F>
 void ForEachNamed(const OptText& sdkName, F&& fn) {
@@ -203,8 +196,12 @@ void SDKManager::EvCustom(const std::string& evName, const StrMap& param) {
 }
 
 SdkValue SDKManager::GetCustomProperty(const std::string& name) {
-    auto* first = First<ISDKCustomProperty>();
-    return first ? first->GetCustomProperty(name) : SdkValue{};
+    SdkValue answer;
+    Any<ISDKCustomProperty>([&](ISDKCustomProperty& a) {
+        answer = a.GetCustomProperty(name);
+        return true;  // the first one answers
+    });
+    return answer;
 }
 
 SdkValue SDKManager::GetCustomPropertyWithParam(const std::string& name, const StrMap& param) {
@@ -217,8 +214,12 @@ SdkValue SDKManager::GetCustomPropertyWithParam(const std::string& name, const S
 }
 
 std::string SDKManager::GetFixUrl(const std::string& url) {
-    auto* first = First<ISDKHelper>();
-    return first ? first->GetFixUrl(url) : url;
+    std::string fixed = url;
+    Any<ISDKHelper>([&](ISDKHelper& a) {
+        fixed = a.GetFixUrl(url);
+        return true;  // the first one answers
+    });
+    return fixed;
 }
 
 void SDKManager::TrackAttributeEvent(const std::string& evName, const OptText& sdkName, const StrMap& param) {

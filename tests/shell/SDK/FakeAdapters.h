@@ -32,6 +32,8 @@ struct Answers {
     bool loginBeforePlay = false;
     // Run inside the adapter's ReqInit (to report init results or send messages from there).
     std::function<void()> onInit;
+    // Run inside GetCustomProperty and GetFixUrl before they answer (to clean up from there).
+    std::function<void()> onQuery;
 };
 
 inline std::vector<std::string>& Log() {
@@ -105,14 +107,19 @@ public:
         Note("OnMsg", msg + ":" + Text(p) + (SDK::SDKManager::Enabled() ? " enabled" : " not enabled"));
     }
     bool ShowCustomService(const SDK::StrMap& p) override { return Note("ShowCustomService", Text(p)), A().customService; }
-    std::string GetFixUrl(const std::string& url) override { return Note("GetFixUrl", url), A().fixUrl; }
-    SDK::SdkValue GetCustomProperty(const std::string& name) override { return Note("GetCustomProperty", name), A().property; }
+    std::string GetFixUrl(const std::string& url) override { return Note("GetFixUrl", url), Query(), A().fixUrl; }
+    SDK::SdkValue GetCustomProperty(const std::string& name) override {
+        return Note("GetCustomProperty", name), Query(), A().property;
+    }
     SDK::SdkValue GetCustomPropertyWithParam(const std::string& name, const SDK::StrMap& p) override {
         return Note("GetCustomPropertyWithParam", name + ":" + Text(p)), A().propertyWithParam;
     }
 
 private:
     Answers& A() { return AnswersOf()[mName]; }
+    void Query() {
+        if (auto hook = A().onQuery) hook();
+    }
     void Note(const char* op, const std::string& arg) { Log().push_back(mName + "." + op + "(" + arg + ")"); }
     std::string mName;
 };

@@ -189,6 +189,22 @@ TEST_F(SDKManagerTest, CombinationRules) {
     EXPECT_EQ(run([] { SDKManager::EvCustom("ev", {}); }), (std::vector<std::string>{"Alpha.EvCustom(ev:)", "Beta.EvCustom(ev:)"}));
 }
 
+// An adapter that ends the SDK layer from inside a query still answers it: the manager keeps
+// it alive for the call, as it does for every other request.
+TEST_F(SDKManagerTest, AnAdapterMayCleanUpFromInsideAQuery) {
+    RegisterFake<Alpha>();
+    auto& a = AnswersOf()["Alpha"];
+    a.property = std::string("alpha");
+    a.fixUrl = "fixed";
+    a.onQuery = [] { SDKManager::Cleanup(); };
+    SDKManager::ReqInit();
+    EXPECT_EQ(SDKManager::GetCustomProperty("p"), SdkValue{std::string("alpha")});
+    EXPECT_TRUE(SDKManager::Sdks().empty());
+    SDKManager::ReqInit();
+    EXPECT_EQ(SDKManager::GetFixUrl("u"), "fixed");
+    EXPECT_TRUE(SDKManager::Sdks().empty());
+}
+
 TEST_F(SDKManagerTest, MessagesSentBeforeTheEndOfReqInitArriveAfterEveryInitAndBeforeEnabled) {
     RegisterFake<Alpha>();
     RegisterFake<Beta>();
