@@ -9,13 +9,11 @@
 // the first download starts (the HTTP stack warmed up by the header and list fetches, the lists
 // parsed), P the process's peak and E what is resident at the end. bench/hot_update_compare.sh
 // publishes the set, serves it with nginx and runs this beside the curl command line.
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "Core/Component/ObjectMgr.h"

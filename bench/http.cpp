@@ -4,24 +4,18 @@
 // The body is held whole in memory (a buffering download handler), as the hot update holds
 // each file. bench/http_compare.sh runs it against nginx on loopback beside the curl command
 // line in the same run.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/net/WebRequest.h"
 #include "support/ProcessMemory.h"
-
-namespace {
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {

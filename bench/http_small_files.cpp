@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -35,6 +34,7 @@
 #include "engine/net/HttpCertificates.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/WebRequest.h"
+#include "support/BenchEngine.h"
 
 namespace {
 
@@ -153,11 +153,7 @@ int main(int argc, char** argv) {
     o.count = std::atoi(positional[1].c_str());
     o.size = static_cast<size_t>(std::atoll(positional[2].c_str()));
 
-    const auto dir = std::filesystem::temp_directory_path() / ("bench-small-files-" + std::to_string(::getpid()));
-    engine::LaunchOptions launch;
-    launch.dataPath = dir.string();
-    launch.writablePath = (dir / "w").string();
-    engine::Engine::Initialize(launch);
+    BenchEngine scope;
     if (!o.ca.empty()) {
         std::ifstream in(o.ca);
         std::stringstream pem;
@@ -170,8 +166,5 @@ int main(int argc, char** argv) {
     const bool ok = o.client == "web" ? RunWeb(o, bytes) : RunHttp(o, bytes);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("files=%d bytes=%llu seconds=%.4f\n", o.total(), static_cast<unsigned long long>(bytes), seconds);
-    engine::Engine::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
     return ok ? 0 : 1;
 }

@@ -456,9 +456,14 @@ void ScrollView::LateUpdate() {
         const double span = std::max<double>(autoScrollState.Duration, std::numeric_limits<float>::denorm_min());
         const float t = static_cast<float>(std::clamp(elapsed / span, 0.0, 1.0));
         const Vector2 now = m_Content->anchoredPosition();
-        SetContentAnchoredPosition(now + (autoScrollState.EndScrollPosition - now) * EaseInOutCubic(t));
-        if ((m_Content->anchoredPosition() - autoScrollState.EndScrollPosition).magnitude() < 1) {
-            m_Content->SetAnchoredPosition(autoScrollState.EndScrollPosition);
+        // Only the scroll axis animates: across it the content stays where it is, or the
+        // animation would never come within reach of its end.
+        Vector2 end = autoScrollState.EndScrollPosition;
+        const int across = Vertical() ? 0 : 1;
+        On(end, across) = Of(now, across);
+        SetContentAnchoredPosition(now + (end - now) * EaseInOutCubic(t));
+        if ((m_Content->anchoredPosition() - end).magnitude() < 1) {
+            m_Content->SetAnchoredPosition(end);
             autoScrollState.Enable = false;
             UpdateBounds();
         }

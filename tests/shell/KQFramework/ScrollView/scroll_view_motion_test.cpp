@@ -282,3 +282,15 @@ TEST_F(ScrollViewTest, TheScaleCurveScalesViewsByTheirDistanceFromTheViewportCen
     EXPECT_NEAR(scale("0"), 0.5f + 0.5f * (1 - (3 * 0.25f - 2 * 0.125f)), 0.01f);  // half a view away
     EXPECT_NEAR(scale("0"), scale("1"), 1e-4f);
 }
+
+TEST_F(ScrollViewTest, ScrollToEndsWhenTheContentSitsOffTheScrollAxis) {
+    Build();
+    content()->SetAnchoredPosition({20, 0});  // placed 20 units across the scroll axis
+    list->ScrollTo(3, 0.2f);
+    Frames(30, kDt);
+    ASSERT_EQ(Position(), 300);
+    EXPECT_EQ(content()->anchoredPosition().x, 20);
+    SetPosition(100);
+    Frames(5, kDt);
+    EXPECT_EQ(Position(), 100);  // the animation is over and does not pull the content back
+}
