@@ -65,6 +65,15 @@ public:
     void OnPointerDown(PointerEventData&) override { throw InvalidOperationException("handler failed"); }
 };
 
+// Turns a scene object off from inside a handler, as a button that closes the screen it is on.
+class SwitchOff : public GameComponent, public IPointerClickHandler, public IBeginDragHandler, public IDragHandler {
+public:
+    void OnPointerClick(PointerEventData&) override { target->SetActive(false); }
+    void OnBeginDrag(PointerEventData&) override { target->SetActive(false); }
+    void OnDrag(PointerEventData&) override {}
+    Ref<SceneObject> target;
+};
+
 PointerInputEvent Ev(PointerInputEvent::Kind kind, Vector2 p, int pointer = kMouseLeft) { return {kind, pointer, p, {}}; }
 constexpr auto kPress = PointerInputEvent::Kind::Press;
 constexpr auto kMove = PointerInputEvent::Kind::Move;
@@ -204,6 +213,20 @@ TEST_F(EventsTest, ReleaseWithinThresholdClicksAndADragStealsThePressFromAChild)
     events->ProcessEvent(Ev(kRelease, {130, 150}));
     EXPECT_EQ(gLog, (std::vector<std::string>{"Item:down", "Target:potential", "Target:begin", "Item:up",
                                               "Target:drag", "Target:end"}));
+}
+
+TEST_F(EventsTest, AHandlerThatTurnsTheEventSystemOffEndsThePointerItWasHandling) {
+    auto box = Box("Close", {0, 0, 100, 100});
+    box->sceneObject()->AddComponent<SwitchOff>()->target = events->sceneObject();
+    // Off from a click, then from a begin-drag: the pointer's record, in use by the event that
+    // turned the system off, is forgotten once that event is done.
+    for (const Vector2 to : {Vector2{50, 50}, Vector2{80, 50}}) {
+        events->sceneObject()->SetActive(true);
+        events->ProcessEvent(Ev(kPress, {50, 50}));
+        events->ProcessEvent(Ev(to == Vector2{50, 50} ? kRelease : kMove, to));
+        EXPECT_FALSE(events->isActiveAndEnabled());
+        EXPECT_EQ(events->GetPointerEventData(kMouseLeft), nullptr);
+    }
 }
 
 TEST_F(EventsTest, ScrollBubblesUpAndHandlerErrorsAreReported) {
