@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,12 @@ TEST_F(EventsTest, ControlsTakeClicksAndDrags) {
     slider->SetWholeNumbers(true);  // 0.75 rounds to 1
     EXPECT_EQ(slider->value(), 1);
     EXPECT_EQ(values.back(), 1);
+    // Not a number (a ratio of zeros) is no value: nothing changes and nothing is sent.
+    slider->SetValue(std::nanf(""));
+    slider->SetNormalizedValue(std::nanf(""));
+    EXPECT_EQ(slider->value(), 1);
+    EXPECT_EQ(values.size(), 3u);
+    EXPECT_EQ(fill->anchorMax().x, 1);
 
     // A button that is not interactable does not click.
     auto button = Box("Button", {400, 0, 50, 50})->sceneObject()->AddComponent<Button>();
