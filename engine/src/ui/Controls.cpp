@@ -54,6 +54,7 @@ float Slider::Constrain(float v) const {
 }
 
 void Slider::Set(float v, bool notify) {
+    if (std::isnan(v)) return;  // it would pass the clamp and never equal itself again
     const float next = Constrain(v);
     if (next == mValue) return;
     mValue = next;

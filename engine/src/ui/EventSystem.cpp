@@ -51,6 +51,14 @@ void EventSystem::OnEnable() {
 void EventSystem::OnDisable() {
     auto& list = Enabled();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (mDispatching > 0)
+        mForgetPending = true;
+    else
+        ForgetPointers();
+}
+
+void EventSystem::ForgetPointers() {
+    mForgetPending = false;
     mPointers.clear();
     mPressed.clear();
 }
@@ -172,6 +180,13 @@ void EventSystem::SetPointerEventFilter(std::function<bool(const PointerInputEve
 
 void EventSystem::ProcessEvent(const PointerInputEvent& e) {
     if (const auto& filter = PointerEventFilter(); filter && filter(e)) return;
+    struct Dispatch {
+        EventSystem& system;
+        ~Dispatch() {
+            if (--system.mDispatching == 0 && system.mForgetPending) system.ForgetPointers();
+        }
+    } dispatch{*this};
+    ++mDispatching;
     switch (e.kind) {
         case PointerInputEvent::Kind::Press: {
             PointerEventData& data = Data(e.pointerId);

@@ -10,15 +10,15 @@ RectOffset RectOffsetFrom(const FieldValue& value) {
     RectOffset out;
     int* fields[] = {&out.left, &out.right, &out.top, &out.bottom};
     const char* names[] = {"left", "right", "top", "bottom"};
-    const auto read = [&](const nlohmann::json& v) {
+    const auto read = [&](const nlohmann::json& v, size_t i) {
         if (!v.is_number()) value.Fail("[left, right, top, bottom] as numbers is expected");
-        return static_cast<int>(v.get<double>());
+        return value.Sub(v, names[i]).As<int>();
     };
     if (j.is_array() && j.size() == 4) {
-        for (size_t i = 0; i < 4; ++i) *fields[i] = read(j[i]);
+        for (size_t i = 0; i < 4; ++i) *fields[i] = read(j[i], i);
     } else if (j.is_object()) {
         for (size_t i = 0; i < 4; ++i)
-            if (j.contains(names[i])) *fields[i] = read(j[names[i]]);
+            if (j.contains(names[i])) *fields[i] = read(j[names[i]], i);
     } else {
         value.Fail("[left, right, top, bottom] or {\"left\", \"right\", \"top\", \"bottom\"} is expected");
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,15 @@ public:
 class Thrower : public GameComponent, public IPointerDownHandler {
 public:
     void OnPointerDown(PointerEventData&) override { throw InvalidOperationException("handler failed"); }
+};
+
+// Turns a scene object off from inside a handler, as a button that closes the screen it is on.
+class SwitchOff : public GameComponent, public IPointerClickHandler, public IBeginDragHandler, public IDragHandler {
+public:
+    void OnPointerClick(PointerEventData&) override { target->SetActive(false); }
+    void OnBeginDrag(PointerEventData&) override { target->SetActive(false); }
+    void OnDrag(PointerEventData&) override {}
+    Ref<SceneObject> target;
 };
 
 PointerInputEvent Ev(PointerInputEvent::Kind kind, Vector2 p, int pointer = kMouseLeft) { return {kind, pointer, p, {}}; }
@@ -206,6 +216,20 @@ TEST_F(EventsTest, ReleaseWithinThresholdClicksAndADragStealsThePressFromAChild)
                                               "Target:drag", "Target:end"}));
 }
 
+TEST_F(EventsTest, AHandlerThatTurnsTheEventSystemOffEndsThePointerItWasHandling) {
+    auto box = Box("Close", {0, 0, 100, 100});
+    box->sceneObject()->AddComponent<SwitchOff>()->target = events->sceneObject();
+    // Off from a click, then from a begin-drag: the pointer's record, in use by the event that
+    // turned the system off, is forgotten once that event is done.
+    for (const Vector2 to : {Vector2{50, 50}, Vector2{80, 50}}) {
+        events->sceneObject()->SetActive(true);
+        events->ProcessEvent(Ev(kPress, {50, 50}));
+        events->ProcessEvent(Ev(to == Vector2{50, 50} ? kRelease : kMove, to));
+        EXPECT_FALSE(events->isActiveAndEnabled());
+        EXPECT_EQ(events->GetPointerEventData(kMouseLeft), nullptr);
+    }
+}
+
 TEST_F(EventsTest, ScrollBubblesUpAndHandlerErrorsAreReported) {
     auto list = Box("List", {0, 0, 300, 300});
     auto rec = list->sceneObject()->AddComponent<Recorder>();
@@ -291,6 +315,12 @@ TEST_F(EventsTest, ControlsTakeClicksAndDrags) {
     slider->SetWholeNumbers(true);  // 0.75 rounds to 1
     EXPECT_EQ(slider->value(), 1);
     EXPECT_EQ(values.back(), 1);
+    // Not a number (a ratio of zeros) is no value: nothing changes and nothing is sent.
+    slider->SetValue(std::nanf(""));
+    slider->SetNormalizedValue(std::nanf(""));
+    EXPECT_EQ(slider->value(), 1);
+    EXPECT_EQ(values.size(), 3u);
+    EXPECT_EQ(fill->anchorMax().x, 1);
 
     // A button that is not interactable does not click.
     auto button = Box("Button", {400, 0, 50, 50})->sceneObject()->AddComponent<Button>();

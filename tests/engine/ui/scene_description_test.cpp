@@ -134,6 +134,13 @@ TEST_F(SceneDescriptionTest, BadDescriptionsNameTheFaultAndLeaveNothingBehind) {
         {R"({"objects": [{"name": "A", "components": [{"component": "Image", "color": "#12"}]}]})",
          "A: Image.color: a colour"},
         {R"({"things": []})", "description: {\"objects\": [...]} is expected"},
+        // Whole numbers a field cannot hold (converting them would be undefined).
+        {R"({"objects": [{"name": "A", "components": [{"component": "Canvas", "sortingOrder": 1e20}]}]})",
+         "A: Canvas.sortingOrder: a whole number from -2147483648 to 2147483647 is expected"},
+        {R"({"objects": [{"name": "A", "components": [{"component": "Image", "type": -1e12}]}]})",
+         "A: Image.type: a whole number from"},
+        {R"({"objects": [{"name": "A", "components": [{"component": "VerticalLayoutGroup", "padding": [0, 0, 3e9, 0]}]}]})",
+         "A: VerticalLayoutGroup.padding.top: a whole number from"},
     };
     for (const auto& c : cases) {
         SceneReader reader;

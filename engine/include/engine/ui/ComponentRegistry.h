@@ -23,6 +23,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +80,19 @@ public:
     V As() const;
 
 private:
+    // The number without its fraction; one the type cannot hold fails (its conversion would be
+    // undefined).
+    template <class I>
+    I Whole() const {
+        const double v = Number();
+        constexpr double lo = static_cast<double>(std::numeric_limits<I>::min());
+        constexpr double end = static_cast<double>(std::numeric_limits<I>::max()) + 1.0;
+        if (!(v >= lo && v < end))
+            Fail("a whole number from " + std::to_string(std::numeric_limits<I>::min()) + " to " +
+                 std::to_string(std::numeric_limits<I>::max()) + " is expected");
+        return static_cast<I>(v);
+    }
+
     const nlohmann::json& mValue;
     SceneReader& mReader;
     Ref<SceneObject> mOwner;
@@ -103,7 +117,9 @@ V FieldValue::As() const {
     if constexpr (std::is_same_v<V, bool>) {
         return Bool();
     } else if constexpr (std::is_enum_v<V>) {
-        return static_cast<V>(static_cast<std::underlying_type_t<V>>(Number()));
+        return static_cast<V>(Whole<std::underlying_type_t<V>>());
+    } else if constexpr (std::is_integral_v<V>) {
+        return Whole<V>();
     } else if constexpr (std::is_arithmetic_v<V>) {
         return static_cast<V>(Number());
     } else if constexpr (std::is_same_v<V, std::string>) {

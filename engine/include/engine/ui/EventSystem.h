@@ -78,6 +78,7 @@ private:
     void Release(PointerEventData& data, Vector2 position);
     void Scroll(Vector2 position, Vector2 delta);
     void ProcessDrag(PointerEventData& data);
+    void ForgetPointers();
 
     int mDragThreshold = 10;
     std::vector<std::shared_ptr<PointerInputSource>> mSources;
@@ -85,6 +86,10 @@ private:
     std::map<int, bool> mPressed;
     std::vector<PointerInputEvent> mScratch;   // filled by the sources
     std::vector<PointerInputEvent> mHandling;  // the frame's events while they are handled
+    // Events being handled (a handler may send more), and whether the pointer records are to be
+    // forgotten once they are done: a handler that turns the system off uses its record still.
+    int mDispatching = 0;
+    bool mForgetPending = false;
 };
 
 // Sends events to components (see EventHandlers.h for the handler interfaces).
