@@ -103,12 +103,6 @@ int Parse(int argc, char** argv, Options& o) {
     return 0;
 }
 
-bool DisplayPresent() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,7 +136,7 @@ int main(int argc, char** argv) {
     sdk.login = engine::ChannelSdkAnswer::Success;
     sdk.account = {"demo-player-1", "DemoPlayer", "demo-token", std::nullopt};
     const bool wantWindow = options.display == Options::Display::Window ||
-                            (options.display == Options::Display::Auto && DisplayPresent());
+                            (options.display == Options::Display::Auto && engine::ui::UiWindow::DisplayPresent());
     std::shared_ptr<engine::ui::UiWindow> window;
     if (wantWindow) {
         window = engine::ui::UiWindow::Open({"Launch Shell", kScreenWidth, kScreenHeight});

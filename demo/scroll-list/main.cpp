@@ -88,7 +88,7 @@ void Script(ScriptedInput& in) {
 
 int main(int argc, char** argv) {
     std::filesystem::path out = "scroll-list-frames";
-    bool window = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    bool window = engine::ui::UiWindow::DisplayPresent();
     bool interactive = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

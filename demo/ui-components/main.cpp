@@ -150,12 +150,6 @@ void DrawPointer(engine::ui::ScreenDrawList& overlay, const Script& script, int 
     overlay.Texture(rect, ring, {1, 1, 1, 0.95f});
 }
 
-bool HasDisplay() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
-}
-
 int Run(const Options& options) {
     json scene = json::parse(ReadFile(options.scene));
     ExpandRects(scene);
@@ -173,7 +167,7 @@ int Run(const Options& options) {
 
     std::shared_ptr<engine::ui::UiWindow> window;
     engine::Ref<engine::ui::UiPresenter> presenter;
-    if (options.window && HasDisplay()) {
+    if (options.window && engine::ui::UiWindow::DisplayPresent()) {
         window = engine::ui::UiWindow::Open({"UI components", kWidth, kHeight});
         if (window) {
             presenter = engine::ui::UiPresenter::Create(window);

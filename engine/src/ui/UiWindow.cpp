@@ -94,6 +94,12 @@ bool StartVideo(std::string& error) {
 
 }  // namespace
 
+bool UiWindow::DisplayPresent() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
 std::shared_ptr<UiWindow> UiWindow::Open(const Options& options) {
     internal::KeepLeakSuppressionsLinked();
     if (const std::string& error = LoadSdl(); !error.empty()) {

@@ -25,6 +25,9 @@ public:
     };
     // Null, with one console warning naming SDL's reason, when no video driver can open it.
     static std::shared_ptr<UiWindow> Open(const Options& options);
+    // Whether the environment names a display (X11 or Wayland) for a window to show on; without
+    // one, Open falls back to the offscreen driver.
+    static bool DisplayPresent();
     ~UiWindow() override;
     UiWindow(const UiWindow&) = delete;
     UiWindow& operator=(const UiWindow&) = delete;
